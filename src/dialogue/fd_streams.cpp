@@ -1,0 +1,56 @@
+#include "dialogue/fd_streams.h"
+
+#include <cerrno>
+
+#ifdef _WIN32
+#include <io.h>
+#define read _read
+#define write _write
+#else
+#include <unistd.h>
+#endif
+
+namespace konverter {
+
+FdOutBuf::FdOutBuf(int fd) : fd_(fd) { setp(buf_.data(), buf_.data() + buf_.size()); }
+
+FdOutBuf::int_type FdOutBuf::overflow(int_type c) {
+  if (sync() != 0) return traits_type::eof();
+  if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
+  return traits_type::not_eof(c);
+}
+
+int FdOutBuf::sync() {
+  const char* p = pbase();
+  while (p < pptr()) {
+    const auto n = write(fd_, p, static_cast<unsigned>(pptr() - p));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // The output is gone (closed or full); drop it rather than stop the dialogue.
+      setp(buf_.data(), buf_.data() + buf_.size());
+      return -1;
+    }
+    p += n;
+  }
+  setp(buf_.data(), buf_.data() + buf_.size());
+  return 0;
+}
+
+FdInBuf::FdInBuf(int fd, std::streambuf& tied) : fd_(fd), tied_(tied) {
+  setg(buf_.data(), buf_.data(), buf_.data());
+}
+
+FdInBuf::int_type FdInBuf::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  tied_.pubsync();
+  for (;;) {
+    const auto n = read(fd_, buf_.data(), static_cast<unsigned>(buf_.size()));
+    if (n < 0 && errno == EINTR) continue;
+    // A read error ends the input just as its end does.
+    if (n <= 0) return traits_type::eof();
+    setg(buf_.data(), buf_.data(), buf_.data() + n);
+    return traits_type::to_int_type(*gptr());
+  }
+}
+
+}  // namespace konverter

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "dialogue/writer.h"
+
+namespace konverter {
+
+// The process's standard output, fully buffered and flushed whenever standard input would wait.
+Writer& standardOutput();
+
+// Holds the dialogue on standard input and output. Returns, with everything written, when the
+// user's answer is neither yes nor no; on N or n flushes and ends the process with status 1.
+void konvertLoop();
+
+}  // namespace konverter

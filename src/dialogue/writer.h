@@ -1,0 +1,28 @@
+#pragma once
+
+#include <streambuf>
+#include <string_view>
+
+namespace konverter {
+
+// Writes the dialogue's text and numbers to a byte stream. Numbers start in general notation
+// with six significant digits (5, 1.5, 1e+50) and, once useFixed() is called, are written in
+// fixed notation with two decimals and every integer digit (5.00) for the rest of the run.
+class Writer {
+ public:
+  explicit Writer(std::streambuf& out) : out_(out) {}
+
+  void text(std::string_view s) { out_.sputn(s.data(), static_cast<std::streamsize>(s.size())); }
+  void number(double x);
+  // Writes the exact value of x * factor, where factor is a power of two, in the current
+  // notation. Exact even where the product lies outside the range of a double.
+  void product(double x, double factor);
+  void useFixed() { fixed_ = true; }
+  void flush() { out_.pubsync(); }
+
+ private:
+  std::streambuf& out_;
+  bool fixed_ = false;
+};
+
+}  // namespace konverter

@@ -1,0 +1,222 @@
+// End-to-end: standard input bytes in, exact standard output bytes and exit status out.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_konverter.h"
+
+namespace {
+
+const std::string kBanner =
+    "\n|--------------------- Pelmorastik konverter ---------------------|\n"
+    "Konvertida saab \n b       B\n Kb      KB\n Mb      MB\n Gb      GB\n Tb      TB\n";
+const std::string kAskQuantity = "Sisesta kogus (arv):            ";
+const std::string kAskUnit = "Sisesta laiend (b, B, KB, jne): ";
+const std::string kQuestion = "\n\nKas soovid veel midagi konvertida? (Y/N)";
+const std::string kReprimand = "Kirjuta kas Y v\xF5i N!";
+const std::string kUnknown =
+    "Tundmatu laiend! Kasuta b, Kb, Mb, Gb, Tb, B, KB, MB, GB v\xF5i TB.\n\n";
+
+// The doubles nearest 1e295 and 1e300, and those times 2^43, with two decimals.
+const std::string k1e295 =
+    "99999999999999998134867772062300415778155607198205813300984837204468478832795008"
+    "39884297726782854580737362697004022581572770293687044935910015528960168049498887"
+    "20722394020468419889626445633965848788795148458000490275852110041446449098396261"
+    "3190835886243290260424727924570510530141380583845003264.00";
+const std::string k1e295InBits =
+    "87960930222079998359412342434193973308289172298816749159385432142863602001863232"
+    "17307154669662106361403548538659355477667950726247664283364543016086745632616822"
+    "73145233369648705131876661996463166940929305368694156346726570221692048058970240"
+    "69921460916875485118381116427731553429464784617274726301477384486912.00";
+const std::string k1e300 =
+    "10000000000000000525047602552044202487044685811081591549158541155118024579889081"
+    "95786371375080447864043704443832883878176942523235360430575644792184786706982848"
+    "38720092657580373783023379478809005936895323497079994508111903896764088007465274"
+    "2780142494579258788820056842838115669472196386865459400540160.00";
+const std::string k1e300InBits =
+    "87960930222080004618367553135075302662674000382342492346912584868458452153851384"
+    "45616803959769237391566366517149911339285742056586430791874299569246976604624627"
+    "00739445682989940509780408043278756923873800591972204355994079119148478913186113"
+    "2897100047232560697144759437006271739183573120771096734383619962075873280.00";
+
+std::string result(const std::string& from, const std::string& to) {
+  return from + " on sama, mis " + to + "\n\n";
+}
+
+// One cycle's output from the quantity prompt to the question.
+std::string cycle(const std::string& echo, const std::string& resultLine) {
+  return kAskQuantity + kAskUnit + "\nTahad konvertida " + echo + " milleks:\n" + kAskUnit +
+         resultLine + kQuestion;
+}
+
+std::string printable(const std::string& s) {
+  std::string r;
+  for (unsigned char c : s) {
+    if (c == '\n') {
+      r += "\\n\n";
+    } else if (c < 0x20 || c >= 0x7F) {
+      static const char hex[] = "0123456789ABCDEF";
+      r += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+    } else {
+      r += static_cast<char>(c);
+    }
+  }
+  return r;
+}
+
+void expectRun(const std::string& name, const std::string& input, const std::string& out,
+               int status, const std::vector<std::string>& env = {},
+               const std::vector<std::string>& args = {}) {
+  const KonverterRun run = runKonverter(input, env, args);
+  EXPECT_EQ(printable(run.out), printable(out)) << name;
+  EXPECT_EQ(run.out.size(), out.size()) << name;
+  EXPECT_EQ(run.status, status) << name;
+  EXPECT_EQ(run.err, "") << name;
+}
+
+TEST(Dialogue, WorkedExampleByteForByte) {
+  expectRun("5 KB B N", "5\nKB\nB\nN\n",
+            "\n|--------------------- Pelmorastik konverter ---------------------|\n"
+            "Konvertida saab \n b       B\n Kb      KB\n Mb      MB\n Gb      GB\n Tb      TB\n"
+            "Sisesta kogus (arv):            Sisesta laiend (b, B, KB, jne): \n"
+            "Tahad konvertida 5KB milleks:\n"
+            "Sisesta laiend (b, B, KB, jne): 5.00KB on sama, mis 5120.00B\n\n"
+            "\n\nKas soovid veel midagi konvertida? (Y/N)",
+            1);
+}
+
+TEST(Dialogue, Answers) {
+  const std::string first = kBanner + cycle("5KB", result("5.00KB", "5120.00B"));
+  const std::string again = cycle("5.00KB", result("5.00KB", "5120.00B"));
+  const struct {
+    const char* answer;
+    std::string out;
+    int status;
+  } rows[] = {
+      {"N", first, 1},
+      {"n", first, 1},
+      {"Y\n5 KB B\nN", first + again, 1},
+      {"y\n5 KB B\nn", first + again, 1},
+      {"y\n5 KB B\nmaybe", first + again + kReprimand, 0},
+      {"yes", first + kReprimand, 0},
+      {"Yes", first + kReprimand, 0},
+      {"YY", first + kReprimand, 0},
+      {"no", first + kReprimand, 0},
+      {"N.", first + kReprimand, 0},
+      {"\xF5", first + kReprimand, 0},
+      {"", first + kReprimand, 0},  // the input ends before an answer
+  };
+  for (const auto& r : rows) {
+    expectRun(std::string("answer ") + r.answer, std::string("5 KB B\n") + r.answer + "\n", r.out,
+              r.status);
+  }
+}
+
+TEST(Dialogue, Conversions) {
+  const struct {
+    const char* input;
+    std::string out;
+    int status;
+  } rows[] = {
+      {"1\nKb\nB\nN\n", kBanner + cycle("1Kb", result("1.00Kb", "128.00B")), 1},
+      {"5 KB B\nN\n", kBanner + cycle("5KB", result("5.00KB", "5120.00B")), 1},
+      {"5KB B N", kBanner + cycle("5KB", result("5.00KB", "5120.00B")), 1},
+      {"5\r\nKB\r\nB\r\nN\r\n", kBanner + cycle("5KB", result("5.00KB", "5120.00B")), 1},
+      {"\t 2.5\v\fTb \r TB\r\nn", kBanner + cycle("2.5Tb", result("2.50Tb", "0.31TB")), 1},
+      {"1 b B n", kBanner + cycle("1b", result("1.00b", "0.12B")), 1},
+      {"-3 B B n", kBanner + cycle("-3B", result("-3.00B", "-3.00B")), 1},
+      {"-1 b TB n", kBanner + cycle("-1b", result("-1.00b", "-0.00TB")), 1},
+      {"1 Kb B y 1024 Kb KB N",
+       kBanner + cycle("1Kb", result("1.00Kb", "128.00B")) +
+           cycle("1024.00Kb", result("1024.00Kb", "128.00KB")),
+       1},
+      {"1e50 B B n",
+       kBanner + cycle("1e+50B", result("100000000000000007629769841091887003294964970946560.00B",
+                                        "100000000000000007629769841091887003294964970946560.00B")),
+       1},
+      {"1e295 TB b n", kBanner + cycle("1e+295TB", result(k1e295 + "TB", k1e295InBits + "b")), 1},
+      // Past the double range the product is still written exactly.
+      {"1e300 TB b n", kBanner + cycle("1e+300TB", result(k1e300 + "TB", k1e300InBits + "b")), 1},
+  };
+  for (const auto& r : rows) expectRun(r.input, r.input, r.out, r.status);
+}
+
+TEST(Dialogue, UnknownUnits) {
+  const std::string known = cycle("1MB", result("1.00MB", "1024.00KB"));
+  const struct {
+    const char* input;
+    std::string out;
+    int status;
+  } rows[] = {
+      {"5 kb B n", kBanner + cycle("5kb", kUnknown), 1},
+      {"5 B kB n", kBanner + cycle("5B", kUnknown), 1},
+      {"5 KiB K n", kBanner + cycle("5KiB", kUnknown), 1},
+      {"1 MB KB y 5 MB XB n", kBanner + known + cycle("5.00MB", kUnknown), 1},
+      {"1 MB KB y 5 kb B y 2 MB KB n",
+       kBanner + known + cycle("5.00kb", kUnknown) + cycle("2.00MB", result("2.00MB", "2048.00KB")),
+       1},
+      // A comma is no decimal point: 1 is read and ",5" becomes the unit.
+      {"1,5 KB n", kBanner + cycle("1,5", kUnknown), 1},
+  };
+  for (const auto& r : rows) expectRun(r.input, r.input, r.out, r.status);
+}
+
+TEST(Dialogue, FailedReads) {
+  const std::string first = kBanner + cycle("5KB", result("5.00KB", "5120.00B"));
+  const struct {
+    const char* name;
+    std::string input;
+    std::string out;
+  } rows[] = {
+      {"empty input", "", kBanner + cycle("0", kUnknown) + kReprimand},
+      {"only whitespace", " \r\n\t", kBanner + cycle("0", kUnknown) + kReprimand},
+      {"quantity then end", "5", kBanner + cycle("5", kUnknown) + kReprimand},
+      {"source unit then end", "5 KB", kBanner + cycle("5KB", kUnknown) + kReprimand},
+      {"both units then end", "5 KB B", first + kReprimand},
+      {"not a number", "abc KB B Y", kBanner + cycle("0", kUnknown) + kReprimand},
+      {"lone sign", "- 5 KB B Y", kBanner + cycle("0", kUnknown) + kReprimand},
+      {"overflow", "1e400 KB B Y", kBanner + cycle("0", kUnknown) + kReprimand},
+      {"underflow", "1e-400 KB B Y", kBanner + cycle("0", kUnknown) + kReprimand},
+      {"infinity word", "inf KB B Y", kBanner + cycle("0", kUnknown) + kReprimand},
+      // In a later cycle the stale Y must not start another cycle.
+      {"end after yes", "5 KB B Y", first + cycle("5.00KB", kUnknown) + kReprimand},
+      {"quantity after yes", "5 KB B y 7", first + cycle("7.00KB", kUnknown) + kReprimand},
+      {"one unit after yes", "5 KB B y 7 MB", first + cycle("7.00MB", kUnknown) + kReprimand},
+      {"units after yes", "5 KB B y 7 MB KB", first + cycle("7.00MB", result("7.00MB", "7168.00KB")) + kReprimand},
+      {"bad number after yes", "5 KB B y x MB KB Y",
+       first + cycle("5.00KB", kUnknown) + kReprimand},
+  };
+  for (const auto& r : rows) expectRun(r.name, r.input, r.out, 0);
+}
+
+TEST(Dialogue, ArgumentsAndLocaleChangeNothing) {
+  const std::string out = kBanner + cycle("1.5KB", result("1.50KB", "1536.00B"));
+  expectRun("arguments", "1.5 KB B N", out, 1, {}, {"--help", "-v"});
+  for (const char* locale : {"LC_ALL=de_DE.UTF-8", "LC_ALL=et_EE.ISO-8859-1", "LANG=fr_FR.UTF-8"}) {
+    expectRun(locale, "1.5 KB B N", out, 1, {locale});
+  }
+}
+
+TEST(Dialogue, WordsOfAnyLength) {
+  const std::string word(100000, 'K');
+  expectRun("long unit", "5 " + word + " B N", kBanner + cycle("5" + word, kUnknown), 1);
+  const std::string digits = std::string(20000, '0') + "3";
+  expectRun("long number", digits + " B b N", kBanner + cycle("3B", result("3.00B", "24.00b")), 1);
+}
+
+TEST(Dialogue, LongRunKeepsEveryByte) {
+  // Enough cycles for input and output to cross many buffer boundaries.
+  constexpr int kCycles = 20000;
+  std::string input, out = kBanner + cycle("1KB", result("1.00KB", "1024.00B"));
+  for (int i = 1; i < kCycles; ++i) {
+    input += "1 KB B y\n";
+    out += cycle("1.00KB", result("1.00KB", "1024.00B"));
+  }
+  input += "1 KB B n\n";
+  const KonverterRun run = runKonverter(input);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out.size(), out.size());
+  EXPECT_TRUE(run.out == out) << "output differs from the expected bytes";
+}
+
+}  // namespace

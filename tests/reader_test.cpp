@@ -1,0 +1,123 @@
+#include "dialogue/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cfloat>
+#include <sstream>
+#include <string>
+
+namespace konverter {
+namespace {
+
+constexpr double kUnset = -7.5;
+
+// Reads a number from `input`, then the word after it (or "<end>").
+struct NumberRead {
+  bool ok;
+  double value;
+  std::string rest;
+};
+
+NumberRead readNumberThenWord(const std::string& input) {
+  std::stringbuf buf(input);
+  Reader r(buf);
+  NumberRead got{false, kUnset, "<end>"};
+  got.ok = r.readNumber(got.value);
+  r.readWord(got.rest);
+  return got;
+}
+
+TEST(ReadNumber, AcceptedFormsAndWhatStaysInTheInput) {
+  const struct {
+    std::string input;
+    double value;
+    std::string rest;
+  } rows[] = {
+      {"5", 5, "<end>"},
+      {"5KB", 5, "KB"},
+      {" \t\r\n\v\f42 x", 42, "x"},
+      {".5 B", 0.5, "B"},
+      {"5. B", 5, "B"},
+      {"-3.25e2", -325, "<end>"},
+      {"+1E+3", 1000, "<end>"},
+      {"2e-1", 0.2, "<end>"},
+      {"007", 7, "<end>"},
+      {"1e", 1, "e"},
+      {"1E+", 1, "E+"},
+      {"1e-x", 1, "e-x"},
+      {"1e5e5", 1e5, "e5"},
+      {"1,5", 1, ",5"},
+      {"1.2.3", 1.2, ".3"},
+      {"0x10", 0, "x10"},
+      {"12\xF5", 12, "\xF5"},
+      {"1e308", 1e308, "<end>"},
+      {"1.7976931348623157e308", DBL_MAX, "<end>"},
+      {"1e-310", 1e-310, "<end>"},  // subnormal but not zero
+      {"0e999999", 0, "<end>"},
+      {"0.000e-99999", 0, "<end>"},
+      {std::string(20000, '0') + "42", 42, "<end>"},
+      {"0." + std::string(19997, '0') + "1e19998", 1, "<end>"},
+  };
+  for (const auto& r : rows) {
+    const NumberRead got = readNumberThenWord(r.input);
+    EXPECT_TRUE(got.ok) << r.input.substr(0, 40);
+    EXPECT_EQ(got.value, r.value) << r.input.substr(0, 40);
+    EXPECT_EQ(got.rest, r.rest) << r.input.substr(0, 40);
+  }
+  EXPECT_TRUE(std::signbit(readNumberThenWord("-0").value));
+}
+
+TEST(ReadNumber, RejectedFormsLeaveTheValueAndStopAllLaterReads) {
+  const std::string rows[] = {
+      "",     "   \n", "abc",   "+",     "-",      ".",      "+.",   "-.e5", "e5",
+      "inf",  "nan",   "INFINITY", ",5", "\xF5",   "1e400",  "-1e400", "1e-400",
+      "-1e-400", "1" + std::string(400, '0'),
+  };
+  for (const auto& input : rows) {
+    const NumberRead got = readNumberThenWord(input + " KB");
+    EXPECT_FALSE(got.ok) << input;
+    EXPECT_EQ(got.value, kUnset) << input;
+    EXPECT_EQ(got.rest, "<end>") << input << ": a read after a failure obtained something";
+  }
+}
+
+TEST(ReadWord, WordsEndOnlyAtTheSixWhitespaceBytes) {
+  std::stringbuf buf(std::string("  KB\tb\r\nx\vy\fz \xF5\xA0q a") + '\0' + "b\x1A  ");
+  Reader r(buf);
+  std::string w;
+  const std::string words[] = {"KB", "b", "x", "y", "z", "\xF5\xA0q", std::string("a\0b\x1A", 4)};
+  for (const std::string& expected : words) {
+    ASSERT_TRUE(r.readWord(w));
+    EXPECT_EQ(w, expected);
+  }
+  EXPECT_FALSE(r.readWord(w));
+  EXPECT_EQ(w, std::string("a\0b\x1A", 4)) << "a failed read changed the word";
+}
+
+TEST(ReadWord, HasNoLengthLimit) {
+  const std::string longWord(100000, 'K');
+  std::stringbuf buf(longWord + "\nB");
+  Reader r(buf);
+  std::string w;
+  ASSERT_TRUE(r.readWord(w));
+  EXPECT_EQ(w, longWord);
+  ASSERT_TRUE(r.readWord(w));
+  EXPECT_EQ(w, "B");
+}
+
+TEST(Reader, FailureIsSticky) {
+  std::stringbuf buf("KB 5");
+  Reader r(buf);
+  double x = kUnset;
+  std::string w = "old";
+  EXPECT_FALSE(r.readNumber(x));
+  EXPECT_TRUE(r.failed());
+  EXPECT_FALSE(r.readWord(w));
+  EXPECT_FALSE(r.readNumber(x));
+  EXPECT_EQ(w, "old");
+  EXPECT_EQ(x, kUnset);
+}
+
+}  // namespace
+}  // namespace konverter
