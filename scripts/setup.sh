@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Installs what building and testing konverter needs, from Debian's packages.
+# Installs from Debian's packages what building konverter needs; with --tests, also what every
+# test needs (clang's fuzzer, the static checkers, the Windows cross compiler and Wine).
 # Installs only what is missing, except under CI (CI=true), where it always installs.
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev googletest)
+packages=(cmake make g++)
+if [[ "${1:-}" == "--tests" ]]; then
+  packages+=(libgtest-dev googletest clang libclang-rt-14-dev clang-tidy cppcheck
+             g++-mingw-w64-x86-64-posix wine64)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

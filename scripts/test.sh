@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds konverter and runs every test: a build with warnings as errors, then the same tests
-# under the address and undefined-behaviour sanitizers.
+# Builds konverter and runs every test: a build with warnings as errors, the same tests under
+# the address and undefined-behaviour sanitizers, and the dialogue tests on the Windows build
+# under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --tests
 
 jobs=$(nproc)
 
@@ -16,3 +17,5 @@ echo "== build with -fsanitize=address,undefined"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKONVERTER_WERROR=ON -DKONVERTER_SANITIZE=ON
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+scripts/test-windows.sh

@@ -1,6 +1,8 @@
 // End-to-end: standard input bytes in, exact standard output bytes and exit status out.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <regex>
 #include <string>
 
 #include "run_konverter.h"
@@ -64,14 +66,36 @@ std::string printable(const std::string& s) {
   return r;
 }
 
-void expectRun(const std::string& name, const std::string& input, const std::string& out,
+// The Windows build writes each line end as CR LF, as its text streams do.
+bool windowsBuild() {
+  const char* target = std::getenv("KONVERTER_TARGET");
+  return target != nullptr && std::string(target) == "windows";
+}
+
+std::string lineEnds(const std::string& s) {
+  if (!windowsBuild()) return s;
+  std::string r;
+  for (char c : s) r += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return r;
+}
+
+// Drops what Wine itself reports ("wine: ...", "0024:fixme:..."); konverter writes no stderr.
+std::string ownStderr(const std::string& err) {
+  if (!windowsBuild()) return err;
+  static const std::regex wineLine("^(wine|[0-9a-f]{4}:(err|fixme|warn)|err:|fixme:).*\n?",
+                                   std::regex::multiline);
+  return std::regex_replace(err, wineLine, "");
+}
+
+void expectRun(const std::string& name, const std::string& input, const std::string& expected,
                int status, const std::vector<std::string>& env = {},
                const std::vector<std::string>& args = {}) {
+  const std::string out = lineEnds(expected);
   const KonverterRun run = runKonverter(input, env, args);
   EXPECT_EQ(printable(run.out), printable(out)) << name;
   EXPECT_EQ(run.out.size(), out.size()) << name;
   EXPECT_EQ(run.status, status) << name;
-  EXPECT_EQ(run.err, "") << name;
+  EXPECT_EQ(ownStderr(run.err), "") << name;
 }
 
 TEST(Dialogue, WorkedExampleByteForByte) {
@@ -130,6 +154,8 @@ TEST(Dialogue, Conversions) {
        kBanner + cycle("1Kb", result("1.00Kb", "128.00B")) +
            cycle("1024.00Kb", result("1024.00Kb", "128.00KB")),
        1},
+      {"1e-310 B B n", kBanner + cycle("1e-310B", result("0.00B", "0.00B")), 1},
+      {"0e999999 KB B n", kBanner + cycle("0KB", result("0.00KB", "0.00B")), 1},
       {"1e50 B B n",
        kBanner + cycle("1e+50B", result("100000000000000007629769841091887003294964970946560.00B",
                                         "100000000000000007629769841091887003294964970946560.00B")),
@@ -204,6 +230,17 @@ TEST(Dialogue, WordsOfAnyLength) {
   expectRun("long number", digits + " B b N", kBanner + cycle("3B", result("3.00B", "24.00b")), 1);
 }
 
+TEST(Dialogue, ControlBytesInWords) {
+  const std::string nul("5 K\0B B n", 9);
+  expectRun("NUL", nul, kBanner + cycle(std::string("5K\0B", 4), kUnknown), 1);
+  if (windowsBuild()) {
+    // Windows text streams end the input at Ctrl-Z (0x1A): the unit is K and nothing follows.
+    expectRun("Ctrl-Z", "5 K\x1A B n", kBanner + cycle("5K", kUnknown) + kReprimand, 0);
+  } else {
+    expectRun("Ctrl-Z", "5 K\x1A B n", kBanner + cycle("5K\x1A", kUnknown), 1);
+  }
+}
+
 TEST(Dialogue, LongRunKeepsEveryByte) {
   // Enough cycles for input and output to cross many buffer boundaries.
   constexpr int kCycles = 20000;
@@ -213,6 +250,7 @@ TEST(Dialogue, LongRunKeepsEveryByte) {
     out += cycle("1.00KB", result("1.00KB", "1024.00B"));
   }
   input += "1 KB B n\n";
+  out = lineEnds(out);
   const KonverterRun run = runKonverter(input);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out.size(), out.size());
