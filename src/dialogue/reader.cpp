@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "dialogue/number_text.h"
+
 namespace konverter {
 
 namespace {
@@ -72,6 +74,10 @@ bool Reader::readNumber(double& x) {
     }
   }
 
+  if (const auto quick = quickDecimal(token_)) {
+    x = *quick;
+    return true;
+  }
   // token_ is plain decimal notation, which strtod reads whole and rounds correctly; the
   // program never changes the C locale, so '.' is the decimal point.
   errno = 0;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dialogue/number_text.h"
+
 namespace konverter {
 
 namespace {
@@ -14,7 +16,8 @@ constexpr int kNumberRoom = 400;
 
 void Writer::number(double x) {
   char buf[kNumberRoom];
-  const int n = std::snprintf(buf, sizeof buf, fixed_ ? "%.2f" : "%g", x);
+  int n = fixed_ ? quickFixed2(x, buf) : 0;
+  if (n == 0) n = std::snprintf(buf, sizeof buf, fixed_ ? "%.2f" : "%g", x);
   if (n > 0) text(std::string_view(buf, static_cast<std::size_t>(n)));
 }
 

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Piped throughput of konverter against two yardsticks, on one generated input of many cycles:
+#   reference  bench/reference.c, the same bytes with scanf/printf under full buffering;
+#   numfmt     GNU numfmt converting the same number of quantities (KB to b).
+# Prints cycles per second, CPU time per cycle, write calls per cycle and output bytes per
+# write, then the time of one conversion as a whole process. Figures only: this is no test.
+# Usage: bench/throughput.sh [cycles] [konverter binary]
+set -eu  # konverter ends with status 1 on purpose: no pipefail
+cd "$(dirname "$0")/.."
+
+cycles=${1:-200000}
+konverter=${2:-build/release/konverter}
+if [[ $# -lt 2 ]]; then
+  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build/release --target konverter -j "$(nproc)" >/dev/null
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cc -O2 -o "$work/reference" bench/reference.c
+
+# Quantities of varied size and units from the whole table; the last answer declines.
+awk -v n="$cycles" 'BEGIN {
+  split("b Kb Mb Gb Tb B KB MB GB TB", u, " ");
+  for (i = 1; i <= n; i++)
+    printf "%d.%02d %s %s %s\n", (i * 7919) % 100000, i % 100, u[i % 10 + 1], u[(i * 3) % 10 + 1],
+           (i < n ? "y" : "n");
+}' > "$work/dialogue.txt"
+awk -v n="$cycles" 'BEGIN { for (i = 1; i <= n; i++) printf "%d.%02d\n", (i * 7919) % 100000, i % 100 }' \
+  > "$work/quantities.txt"
+
+# name, input file, command...
+measure() {
+  local name=$1 input=$2
+  shift 2
+  local t out writes bytes
+  # CPU seconds (user + system) of the best of five runs.
+  t=$(for _ in 1 2 3 4 5; do
+        { TIMEFORMAT='%3U %3S'; time "$@" < "$input" > /dev/null; } 2>&1 | tail -1
+      done | awk '{ s = $1 + $2; if (NR == 1 || s < best) best = s } END { printf "%.3f", best }')
+  bytes=$("$@" < "$input" | wc -c || true)
+  writes=$(strace -f -c -e trace=write -o "$work/strace.txt" "$@" < "$input" > /dev/null || true
+           awk '$NF == "write" { print $4 }' "$work/strace.txt")
+  printf "%-10s %10d %12.0f %14.3f %14.4f %16.0f\n" "$name" "$cycles" \
+    "$(awk -v t="$t" -v n="$cycles" 'BEGIN { print (t > 0 ? n / t : 0) }')" \
+    "$(awk -v t="$t" -v n="$cycles" 'BEGIN { print t / n * 1e6 }')" \
+    "$(awk -v w="${writes:-0}" -v n="$cycles" 'BEGIN { print w / n }')" \
+    "$(awk -v w="${writes:-1}" -v b="$bytes" 'BEGIN { print b / w }')"
+}
+
+printf "%-10s %10s %12s %14s %14s %16s\n" "program" "cycles" "cycles/s" "CPU us/cycle" \
+  "writes/cycle" "bytes/write"
+measure konverter "$work/dialogue.txt" "$konverter"
+measure reference "$work/dialogue.txt" "$work/reference"
+measure numfmt "$work/quantities.txt" numfmt --from-unit=1024 --to-unit=8 --format=%.2f
+
+echo
+echo "One conversion as a whole process (start to exit):"
+echo "5 KB B n" > "$work/one.txt"
+echo "5" > "$work/one-q.txt"
+if command -v hyperfine > /dev/null; then
+  hyperfine --warmup 20 --runs 500 --style basic -i \
+    -n konverter "$konverter < $work/one.txt" \
+    -n numfmt "numfmt --from-unit=1024 --to-unit=8 --format=%.2f < $work/one-q.txt" 2>&1 |
+    grep -E "^Benchmark|Time|faster"
+else
+  echo "  (install hyperfine to time it)"
+fi
