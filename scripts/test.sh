@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds konverter and runs every test: a build with warnings as errors, the same tests under
-# the address and undefined-behaviour sanitizers, and the dialogue tests on the Windows build
-# under Wine.
+# the address and undefined-behaviour sanitizers, a minute of fuzzing, the static checkers, and
+# the dialogue tests on the Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -9,7 +9,8 @@ scripts/setup.sh --tests
 jobs=$(nproc)
 
 echo "== build (warnings are errors)"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKONVERTER_WERROR=ON
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKONVERTER_WERROR=ON \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
@@ -18,4 +19,10 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKONVERTER_WERROR=ON -DKO
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
+echo "== static analysis"
+clang-tidy -p build/release --quiet src/*.cpp src/*/*.cpp fuzz/*.cpp
+cppcheck --std=c++20 --enable=warning,performance,portability,style --error-exitcode=1 \
+  --inline-suppr --quiet -I src src fuzz
+
+scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 scripts/test-windows.sh

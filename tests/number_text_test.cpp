@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -62,6 +63,15 @@ TEST(QuickDecimal, MatchesStrtodWhereItAnswers) {
   EXPECT_FALSE(quickDecimal("9007199254740993")) << "above 2^53";
   EXPECT_FALSE(quickDecimal("12345678901234567890"));
   EXPECT_TRUE(quickDecimal("9007199254740992"));
+}
+
+TEST(QuickDecimal, ExponentWithoutDigitsIsNoAnswerAndReadsNothingPastTheText) {
+  for (const std::string text : {"1e", "1e+", "2.5E-"}) {
+    // Exactly the text's bytes on the heap, so a read past its end is caught by ASan.
+    const auto bytes = std::make_unique<char[]>(text.size());
+    std::memcpy(bytes.get(), text.data(), text.size());
+    EXPECT_FALSE(quickDecimal(std::string_view(bytes.get(), text.size()))) << text;
+  }
 
   std::mt19937_64 rng(54321);
   for (int i = 0; i < 300000; ++i) {

@@ -15,12 +15,12 @@ namespace konverter {
 FdOutBuf::FdOutBuf(int fd) : fd_(fd) { setp(buf_.data(), buf_.data() + buf_.size()); }
 
 FdOutBuf::int_type FdOutBuf::overflow(int_type c) {
-  if (sync() != 0) return traits_type::eof();
+  if (drain() != 0) return traits_type::eof();
   if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
   return traits_type::not_eof(c);
 }
 
-int FdOutBuf::sync() {
+int FdOutBuf::drain() {
   const char* p = pbase();
   while (p < pptr()) {
     const auto n = write(fd_, p, static_cast<unsigned>(pptr() - p));

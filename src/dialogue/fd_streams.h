@@ -5,19 +5,22 @@
 
 namespace konverter {
 
-// Fully buffered output to a file descriptor: writes when the buffer fills and on pubsync().
-class FdOutBuf : public std::streambuf {
+// Fully buffered output to a file descriptor: writes when the buffer fills, on pubsync() and
+// when destroyed.
+class FdOutBuf final : public std::streambuf {
  public:
   explicit FdOutBuf(int fd);
-  ~FdOutBuf() override { sync(); }
+  ~FdOutBuf() override { drain(); }
   FdOutBuf(const FdOutBuf&) = delete;
   FdOutBuf& operator=(const FdOutBuf&) = delete;
 
  protected:
   int_type overflow(int_type c) override;
-  int sync() override;
+  int sync() override { return drain(); }
 
  private:
+  int drain();
+
   int fd_;
   std::array<char, 1 << 16> buf_{};
 };
@@ -25,7 +28,7 @@ class FdOutBuf : public std::streambuf {
 // Buffered input from a file descriptor. Before each read that may wait, that is whenever the
 // buffer is empty, it flushes `tied`, so a prompt is on the screen while the program waits but
 // piped input does not cost a write per prompt.
-class FdInBuf : public std::streambuf {
+class FdInBuf final : public std::streambuf {
  public:
   FdInBuf(int fd, std::streambuf& tied);
   FdInBuf(const FdInBuf&) = delete;

@@ -27,9 +27,10 @@ std::optional<double> quickDecimal(std::string_view text) {
   }
   if (i < text.size()) {  // exponent
     ++i;
-    const bool negExp = text[i] == '-';
-    if (text[i] == '+' || text[i] == '-') ++i;
-    if (text.size() - i > 4) return std::nullopt;  // no need to guard against overflow
+    const bool negExp = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    // Up to four digits: no need to guard against overflow.
+    if (i == text.size() || text.size() - i > 4) return std::nullopt;
     int e = 0;
     for (; i < text.size(); ++i) e = e * 10 + (text[i] - '0');
     scale += negExp ? -e : e;

@@ -31,7 +31,10 @@ class Reader {
   int peek();
   void unget(char c) { back_[backCount_++] = c; }
   bool skipWhitespace();
-  bool fail() { return !(failed_ = true); }
+  bool fail() {
+    failed_ = true;
+    return false;
+  }
   bool readDigits();
 
   std::streambuf& in_;

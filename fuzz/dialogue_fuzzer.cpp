@@ -1,0 +1,97 @@
+// Drives the whole dialogue in-process on arbitrary input and checks what must hold for every
+// input: the banner first, each cycle's lines in order, and the right ending.
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "dialogue/cycle.h"
+#include "units/unit_table.h"
+
+namespace {
+
+using std::string_view;
+using namespace konverter;
+
+constexpr string_view kBanner =
+    "\n|--------------------- Pelmorastik konverter ---------------------|\n"
+    "Konvertida saab \n b       B\n Kb      KB\n Mb      MB\n Gb      GB\n Tb      TB\n";
+constexpr string_view kAskQuantity = "Sisesta kogus (arv):            ";
+constexpr string_view kAskUnit = "Sisesta laiend (b, B, KB, jne): ";
+constexpr string_view kEcho = "\nTahad konvertida ";
+constexpr string_view kEchoEnd = " milleks:\n";
+constexpr string_view kUnknown =
+    "Tundmatu laiend! Kasuta b, Kb, Mb, Gb, Tb, B, KB, MB, GB v\xF5i TB.\n\n";
+constexpr string_view kSame = " on sama, mis ";
+constexpr string_view kQuestion = "\n\nKas soovid veel midagi konvertida? (Y/N)";
+constexpr string_view kReprimand = "Kirjuta kas Y v\xF5i N!";
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// Consumes `prefix` from the front of `s`; aborts when it is not there.
+void expect(string_view& s, string_view prefix) {
+  check(s.substr(0, prefix.size()) == prefix);
+  s.remove_prefix(prefix.size());
+}
+
+// Consumes text up to and including `end`; returns the text before it.
+string_view until(string_view& s, string_view end) {
+  const auto at = s.find(end);
+  check(at != string_view::npos);
+  const string_view before = s.substr(0, at);
+  s.remove_prefix(at + end.size());
+  return before;
+}
+
+// A number with two decimals followed by a unit name of the table.
+void checkQuantity(string_view q) {
+  const auto point = q.find('.');
+  check(point != string_view::npos && point + 3 <= q.size());
+  const string_view unit = q.substr(point + 3);
+  check(unitExponent(unit).has_value());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::stringbuf in(std::string(reinterpret_cast<const char*>(data), size));
+  std::stringbuf outBuf;
+  Reader reader(in);
+  Writer writer(outBuf);
+  RunState state;
+  writeBanner(writer);
+  const Ending ending = converse(state, reader, writer);
+
+  const std::string outText = outBuf.str();
+  string_view out = outText;
+  expect(out, kBanner);
+  for (;;) {
+    expect(out, kAskQuantity);
+    expect(out, kAskUnit);
+    expect(out, kEcho);
+    until(out, kEchoEnd);
+    expect(out, kAskUnit);
+    if (out.substr(0, kUnknown.size()) == kUnknown) {
+      out.remove_prefix(kUnknown.size());
+    } else {
+      const string_view line = until(out, "\n\n");
+      const auto same = line.find(kSame);
+      check(same != string_view::npos);
+      checkQuantity(line.substr(0, same));
+      checkQuantity(line.substr(same + kSame.size()));
+    }
+    expect(out, kQuestion);
+    if (out.empty()) {
+      check(ending == Ending::Declined);
+      break;
+    }
+    if (out == kReprimand) {
+      check(ending == Ending::Reprimanded);
+      break;
+    }
+  }
+  return 0;
+}
