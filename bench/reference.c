@@ -19,8 +19,9 @@ int main(void) {
   double arv = 0;
   char laiend[64] = "", tolaiend[64] = "", lopp[64] = "";
   int fixed = 0;
-  printf("\n|--------------------- Pelmorastik konverter ---------------------|\n"
-         "Konvertida saab \n b       B\n Kb      KB\n Mb      MB\n Gb      GB\n Tb      TB\n");
+  printf(
+      "\n|--------------------- Pelmorastik konverter ---------------------|\n"
+      "Konvertida saab \n b       B\n Kb      KB\n Mb      MB\n Gb      GB\n Tb      TB\n");
   for (;;) {
     printf("Sisesta kogus (arv):            ");
     if (scanf("%lf", &arv) != 1) break;

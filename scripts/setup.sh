@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(cmake make g++)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev googletest clang libclang-rt-14-dev clang-tidy cppcheck
+  packages+=(libgtest-dev googletest clang libclang-rt-14-dev clang-tidy clang-format cppcheck
              g++-mingw-w64-x86-64-posix wine64)
 fi
 

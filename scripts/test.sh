@@ -19,7 +19,9 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKONVERTER_WERROR=ON -DKO
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
-echo "== static analysis"
+echo "== static analysis and formatting"
+clang-format --dry-run --Werror src/*.cpp src/*/*.h src/*/*.cpp tests/*.h tests/*.cpp fuzz/*.cpp \
+  bench/*.c
 clang-tidy -p build/release --quiet src/*.cpp src/*/*.cpp fuzz/*.cpp
 cppcheck --std=c++20 --enable=warning,performance,portability,style --error-exitcode=1 \
   --inline-suppr --quiet -I src src fuzz

@@ -208,7 +208,8 @@ TEST(Dialogue, FailedReads) {
       {"end after yes", "5 KB B Y", first + cycle("5.00KB", kUnknown) + kReprimand},
       {"quantity after yes", "5 KB B y 7", first + cycle("7.00KB", kUnknown) + kReprimand},
       {"one unit after yes", "5 KB B y 7 MB", first + cycle("7.00MB", kUnknown) + kReprimand},
-      {"units after yes", "5 KB B y 7 MB KB", first + cycle("7.00MB", result("7.00MB", "7168.00KB")) + kReprimand},
+      {"units after yes", "5 KB B y 7 MB KB",
+       first + cycle("7.00MB", result("7.00MB", "7168.00KB")) + kReprimand},
       {"bad number after yes", "5 KB B y x MB KB Y",
        first + cycle("5.00KB", kUnknown) + kReprimand},
   };

@@ -26,10 +26,26 @@ std::string quick2(double x) {
 }
 
 TEST(QuickFixed2, MatchesPrintfOnEdgeValues) {
-  const double rows[] = {0,      -0.0,       0.125,          0.375,         0.005,
-                         0.015,  0.025,      1.005,          2.675,         -0.125,
-                         -0.001, 99.995,     999999.995,     0x1p-1074,     0x1p-60,
-                         0x1p-59, 0x1p52 + 0.5, 0x1p53 - 1,  4503599627370495.5, 1e15 + 0.3};
+  const double rows[] = {0,
+                         -0.0,
+                         0.125,
+                         0.375,
+                         0.005,
+                         0.015,
+                         0.025,
+                         1.005,
+                         2.675,
+                         -0.125,
+                         -0.001,
+                         99.995,
+                         999999.995,
+                         0x1p-1074,
+                         0x1p-60,
+                         0x1p-59,
+                         0x1p52 + 0.5,
+                         0x1p53 - 1,
+                         4503599627370495.5,
+                         1e15 + 0.3};
   for (double x : rows) EXPECT_EQ(quick2(x), printf2(x)) << x;
   EXPECT_EQ(quickFixed2(0x1p53, nullptr), 0);
   EXPECT_EQ(quickFixed2(-1e300, nullptr), 0);
@@ -48,10 +64,23 @@ TEST(QuickFixed2, MatchesPrintfOnRandomValues) {
 }
 
 TEST(QuickDecimal, MatchesStrtodWhereItAnswers) {
-  const char* const rows[] = {"0",     "-0",   "5",        "5.",           ".5",
-                              "007",   "1e22", "1e-22",    "9007199254740993",
-                              "0.1",   "-2.5e+3", "123.456e-7", "9007199254740992e22",
-                              "1.7976931348623157", "4.9e-324", "1e23", "12345678901234567890"};
+  const char* const rows[] = {"0",
+                              "-0",
+                              "5",
+                              "5.",
+                              ".5",
+                              "007",
+                              "1e22",
+                              "1e-22",
+                              "9007199254740993",
+                              "0.1",
+                              "-2.5e+3",
+                              "123.456e-7",
+                              "9007199254740992e22",
+                              "1.7976931348623157",
+                              "4.9e-324",
+                              "1e23",
+                              "12345678901234567890"};
   for (const char* text : rows) {
     const auto quick = quickDecimal(text);
     if (!quick) continue;

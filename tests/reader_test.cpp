@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cfloat>
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -70,9 +70,25 @@ TEST(ReadNumber, AcceptedFormsAndWhatStaysInTheInput) {
 
 TEST(ReadNumber, RejectedFormsLeaveTheValueAndStopAllLaterReads) {
   const std::string rows[] = {
-      "",     "   \n", "abc",   "+",     "-",      ".",      "+.",   "-.e5", "e5",
-      "inf",  "nan",   "INFINITY", ",5", "\xF5",   "1e400",  "-1e400", "1e-400",
-      "-1e-400", "1" + std::string(400, '0'),
+      "",
+      "   \n",
+      "abc",
+      "+",
+      "-",
+      ".",
+      "+.",
+      "-.e5",
+      "e5",
+      "inf",
+      "nan",
+      "INFINITY",
+      ",5",
+      "\xF5",
+      "1e400",
+      "-1e400",
+      "1e-400",
+      "-1e-400",
+      "1" + std::string(400, '0'),
   };
   for (const auto& input : rows) {
     const NumberRead got = readNumberThenWord(input + " KB");

@@ -40,7 +40,7 @@ std::vector<std::string> konverterCommand() {
 }
 
 KonverterRun runKonverter(const std::string& input, const std::vector<std::string>& env,
-                 const std::vector<std::string>& args) {
+                          const std::vector<std::string>& args) {
   const std::string in = tempFile(input), out = tempFile(""), err = tempFile("");
   std::vector<std::string> cmd = konverterCommand();
   cmd.insert(cmd.end(), args.begin(), args.end());

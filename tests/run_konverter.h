@@ -14,7 +14,7 @@ struct KonverterRun {
 // NAME=VALUE and arguments. The binary is the one built here, or the command in $KONVERTER_CMD
 // (words separated by spaces) when that is set, e.g. to run a Windows build under Wine.
 KonverterRun runKonverter(const std::string& input, const std::vector<std::string>& env = {},
-                 const std::vector<std::string>& args = {});
+                          const std::vector<std::string>& args = {});
 
 // The command line used to start konverter.
 std::vector<std::string> konverterCommand();

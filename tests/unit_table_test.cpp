@@ -32,7 +32,8 @@ TEST(SetKonvert, EveryOrderedPairIsAnExactPowerOfTwo) {
       s.laiend = kNames[from];
       s.tolaiend = kNames[to];
       ASSERT_TRUE(setKonvert(s)) << s.laiend << " -> " << s.tolaiend;
-      EXPECT_EQ(s.konvert, std::ldexp(1.0, kLog2Factor[from][to])) << s.laiend << " -> " << s.tolaiend;
+      EXPECT_EQ(s.konvert, std::ldexp(1.0, kLog2Factor[from][to]))
+          << s.laiend << " -> " << s.tolaiend;
     }
   }
 }
@@ -43,9 +44,14 @@ TEST(SetKonvert, FamiliarFactors) {
     const char* to;
     double factor;
   } rows[] = {
-      {"KB", "B", 1024},       {"B", "KB", 1.0 / 1024},        {"b", "B", 0.125},
-      {"Tb", "TB", 0.125},     {"TB", "b", 8796093022208.0},   {"GB", "Mb", 8192},
-      {"B", "Kb", 1.0 / 128},  {"b", "TB", 1.0 / 8796093022208.0},
+      {"KB", "B", 1024},
+      {"B", "KB", 1.0 / 1024},
+      {"b", "B", 0.125},
+      {"Tb", "TB", 0.125},
+      {"TB", "b", 8796093022208.0},
+      {"GB", "Mb", 8192},
+      {"B", "Kb", 1.0 / 128},
+      {"b", "TB", 1.0 / 8796093022208.0},
   };
   for (const auto& r : rows) {
     RunState s;
