@@ -12,12 +12,12 @@ echo "== build (warnings are errors)"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKONVERTER_WERROR=ON \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build/release -j "$jobs"
-ctest --test-dir build/release --output-on-failure -j "$jobs"
+ctest --test-dir build/release --output-on-failure --no-tests=error -j "$jobs"
 
 echo "== build with -fsanitize=address,undefined"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKONVERTER_WERROR=ON -DKONVERTER_SANITIZE=ON
 cmake --build build/sanitize -j "$jobs"
-ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+ctest --test-dir build/sanitize --output-on-failure --no-tests=error -j "$jobs"
 
 echo "== static analysis and formatting"
 clang-format --dry-run --Werror src/*.cpp src/*/*.h src/*/*.cpp tests/*.h tests/*.cpp fuzz/*.cpp \
