@@ -1,5 +1,6 @@
 // End-to-end: standard input bytes in, exact standard output bytes and exit status out.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <regex>
@@ -216,12 +217,24 @@ TEST(Dialogue, FailedReads) {
   for (const auto& r : rows) expectRun(r.name, r.input, r.out, 0);
 }
 
-TEST(Dialogue, ArgumentsAndLocaleChangeNothing) {
-  const std::string out = kBanner + cycle("1.5KB", result("1.50KB", "1536.00B"));
-  expectRun("arguments", "1.5 KB B N", out, 1, {}, {"--help", "-v"});
-  for (const char* locale : {"LC_ALL=de_DE.UTF-8", "LC_ALL=et_EE.ISO-8859-1", "LANG=fr_FR.UTF-8"}) {
-    expectRun(locale, "1.5 KB B N", out, 1, {locale});
-  }
+TEST(Dialogue, ArgumentsAreIgnored) {
+  expectRun("arguments", "1.5 KB B N", kBanner + cycle("1.5KB", result("1.50KB", "1536.00B")), 1,
+            {}, {"--help", "-v", "5"});
+}
+
+TEST(Dialogue, DecimalPointStaysAPointUnderACommaLocale) {
+  // Build a German locale (decimal comma) for this test alone, found through LOCPATH.
+  char dir[] = "/tmp/konverter-locale-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string make =
+      std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
+  const std::vector<std::string> german = {std::string("LOCPATH=") + dir, "LC_ALL=de_DE.UTF-8",
+                                           "LANG=de_DE.UTF-8"};
+  expectRun("point", "1.5 KB B N", kBanner + cycle("1.5KB", result("1.50KB", "1536.00B")), 1,
+            german);
+  expectRun("comma", "2,5 KB n", kBanner + cycle("2,5", kUnknown), 1, german);
+  std::system((std::string("rm -rf ") + dir).c_str());
 }
 
 TEST(Dialogue, WordsOfAnyLength) {
