@@ -4,13 +4,33 @@
 
 #ifdef _WIN32
 #include <io.h>
-#define read _read
-#define write _write
 #else
 #include <unistd.h>
 #endif
 
 namespace konverter {
+
+namespace {
+
+// Whole-buffer reads and writes; on Windows the C runtime's text mode turns LF into CR LF on
+// output and CR LF into LF on input.
+long readFd(int fd, char* buf, unsigned n) {
+#ifdef _WIN32
+  return _read(fd, buf, n);
+#else
+  return ::read(fd, buf, n);
+#endif
+}
+
+long writeFd(int fd, const char* buf, unsigned n) {
+#ifdef _WIN32
+  return _write(fd, buf, n);
+#else
+  return ::write(fd, buf, n);
+#endif
+}
+
+}  // namespace
 
 FdOutBuf::FdOutBuf(int fd) : fd_(fd) { setp(buf_.data(), buf_.data() + buf_.size()); }
 
@@ -23,7 +43,7 @@ FdOutBuf::int_type FdOutBuf::overflow(int_type c) {
 int FdOutBuf::drain() {
   const char* p = pbase();
   while (p < pptr()) {
-    const auto n = write(fd_, p, static_cast<unsigned>(pptr() - p));
+    const long n = writeFd(fd_, p, static_cast<unsigned>(pptr() - p));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // The output is gone (closed or full); drop it rather than stop the dialogue.
@@ -44,7 +64,7 @@ FdInBuf::int_type FdInBuf::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   tied_.pubsync();
   for (;;) {
-    const auto n = read(fd_, buf_.data(), static_cast<unsigned>(buf_.size()));
+    const long n = readFd(fd_, buf_.data(), static_cast<unsigned>(buf_.size()));
     if (n < 0 && errno == EINTR) continue;
     // A read error ends the input just as its end does.
     if (n <= 0) return traits_type::eof();
