@@ -5,11 +5,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-konverter=${1:-build/release/konverter}
-if [[ $# -lt 1 ]]; then
-  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build/release --target konverter -j "$(nproc)" >/dev/null
-fi
+source bench/common.sh
+konverter=$(konverter_binary "${1:-}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

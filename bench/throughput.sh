@@ -9,11 +9,8 @@ set -eu  # konverter ends with status 1 on purpose: no pipefail
 cd "$(dirname "$0")/.."
 
 cycles=${1:-200000}
-konverter=${2:-build/release/konverter}
-if [[ $# -lt 2 ]]; then
-  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build/release --target konverter -j "$(nproc)" >/dev/null
-fi
+source bench/common.sh
+konverter=$(konverter_binary "${2:-}")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
