@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds konverter and runs every test: a build with warnings as errors, the same tests under
-# the address and undefined-behaviour sanitizers, a minute of fuzzing, the static checkers, and
-# the dialogue tests on the Windows build under Wine.
+# the address and undefined-behaviour sanitizers, a minute of fuzzing, the static checkers, the
+# dialogue tests on the Windows build under Wine and on five other Linux architectures under
+# qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -28,3 +29,4 @@ cppcheck --std=c++20 --enable=warning,performance,portability,style --error-exit
 
 scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 scripts/test-windows.sh
+scripts/test-cross.sh

@@ -68,6 +68,40 @@ TEST(ReadNumber, AcceptedFormsAndWhatStaysInTheInput) {
   EXPECT_TRUE(std::signbit(readNumberThenWord("-0").value));
 }
 
+TEST(ReadNumber, RoundsCorrectlyAtTheEdgesOfTheDouble) {
+  // Each value is the nearest double (ties to even), written out bit for bit.
+  const struct {
+    const char* input;
+    double value;
+  } rows[] = {
+      {"9007199254740992", 0x1p53},
+      {"9007199254740993", 0x1p53},  // halfway: to even
+      {"9007199254740995", 0x1.0000000000002p53},
+      {"9007199254740993.0000000000000000001", 0x1.0000000000001p53},
+      {"18446744073709551615", 0x1p64},
+      {"18446744073709551616", 0x1p64},
+      {"18446744073709551617", 0x1p64},
+      {"1234567890123456789", 0x1.12210f47de981p60},        // 19 significant digits
+      {"12345678901234567890", 0x1.56a95319d63e1p63},       // 20
+      {"123456789012345678901", 0x1.ac53a7e04bcdap66},      // 21
+      {"0.0001234567890123456789", 0x1.02e85be180b74p-13},  // 19 after leading zeros
+      {"0.00012345678901234567890", 0x1.02e85be180b74p-13},
+      {"000000.000123456789012345678901e4", 0x1.3c0ca428c59fbp+0},
+      {"0.9999999999999999999999", 1},
+      {"392.5742908", 0x1.889304b8cc64dp8},  // read twice-rounded by x87 arithmetic
+      {"1.7976931348623157e308", 0x1.fffffffffffffp1023},
+      {"1.7976931348623158e308", 0x1.fffffffffffffp1023},
+      {"2.2250738585072011e-308", 0x0.fffffffffffffp-1022},
+      {"4.9406564584124654e-324", 0x1p-1074},
+      {"2.4703282292062328e-324", 0x1p-1074},  // just above half the smallest subnormal
+  };
+  for (const auto& r : rows) {
+    const NumberRead got = readNumberThenWord(r.input);
+    EXPECT_TRUE(got.ok) << r.input;
+    EXPECT_EQ(got.value, r.value) << r.input;
+  }
+}
+
 TEST(ReadNumber, RejectedFormsLeaveTheValueAndStopAllLaterReads) {
   const std::string rows[] = {
       "",
@@ -88,6 +122,8 @@ TEST(ReadNumber, RejectedFormsLeaveTheValueAndStopAllLaterReads) {
       "-1e400",
       "1e-400",
       "-1e-400",
+      "1.7976931348623159e308",   // rounds to 2^1024
+      "2.4703282292062327e-324",  // just below half the smallest subnormal: rounds to 0
       "1" + std::string(400, '0'),
   };
   for (const auto& input : rows) {

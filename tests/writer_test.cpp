@@ -17,23 +17,42 @@ std::string general(double x) {
   return buf.str();
 }
 
-std::string fixed(double x, double factor = 1) {
+std::string product(double x, double factor, bool fixed) {
   std::stringbuf buf;
   Writer w(buf);
-  w.useFixed();
+  if (fixed) w.useFixed();
   w.product(x, factor);
   return buf.str();
 }
+
+std::string fixed(double x, double factor = 1) { return product(x, factor, true); }
+
+const std::string kDblMax =
+    "17976931348623157081452742373170435679807056752584499659891747680315726078002853876058955"
+    "86327668781715404589535143824642343213268894641827684675467035375169860499105765512820762"
+    "45490090389328944075868508455133942304583236903222948165808559332123348274797826204144723"
+    "168738177180919299881250404026184124858368";
 
 TEST(Writer, GeneralNotationHasSixSignificantDigits) {
   const struct {
     double x;
     const char* text;
   } rows[] = {
-      {5, "5"},           {1.5, "1.5"},       {0, "0"},
-      {-0.0, "-0"},       {123456, "123456"}, {1234567, "1.23457e+06"},
-      {0.0001, "0.0001"}, {0.00001, "1e-05"}, {1e50, "1e+50"},
-      {1e-310, "1e-310"}, {-2.5, "-2.5"},
+      {5, "5"},
+      {1.5, "1.5"},
+      {0, "0"},
+      {-0.0, "-0"},
+      {123456, "123456"},
+      {1234567, "1.23457e+06"},
+      {0.0001, "0.0001"},
+      {0.00001, "1e-05"},
+      {1e50, "1e+50"},
+      {1e-310, "1e-310"},
+      {-2.5, "-2.5"},
+      {0x1p53, "9.0072e+15"},
+      {0x1p64, "1.84467e+19"},
+      {DBL_MAX, "1.79769e+308"},
+      {0x1p-1074, "4.94066e-324"},
   };
   for (const auto& r : rows) EXPECT_EQ(general(r.x), r.text);
 }
@@ -53,8 +72,14 @@ TEST(Writer, FixedNotationHasTwoDecimalsAndEveryIntegerDigit) {
       {-1, 0x1p-43, "-0.00"},
       {1e-300, 0x1p-43, "0.00"},
       {1e50, 1, "100000000000000007629769841091887003294964970946560.00"},
+      {0x1p53, 1, "9007199254740992.00"},
+      {4503599627370495.5, 1, "4503599627370495.50"},
+      {0x1p64, 1, "18446744073709551616.00"},
+      {0x1p-1074, 1, "0.00"},
+      {392.5742908, 0x1p43, "3453119980004134.50"},
   };
   for (const auto& r : rows) EXPECT_EQ(fixed(r.x, r.factor), r.text) << r.x << " * " << r.factor;
+  EXPECT_EQ(fixed(DBL_MAX), kDblMax + ".00");
 }
 
 TEST(Writer, ProductPastTheDoubleRangeIsWrittenExactly) {
@@ -69,6 +94,28 @@ TEST(Writer, ProductPastTheDoubleRangeIsWrittenExactly) {
             "5124281357943225833026660651365697432621669948918935699361658579208286705590535893299"
             "2251104959392940149027875270493556461795323197393630687419655769474067409476513445443"
             "06553976204094793121711265181426084223321864698969991313801078636544.00");
+  EXPECT_EQ(fixed(DBL_MAX, 0x1p43), fixed(-DBL_MAX, 0x1p43).substr(1));
+  EXPECT_EQ(fixed(DBL_MAX, 2),
+            "35953862697246314162905484746340871359614113505168999319783495360631452156005707752117"
+            "91172655337563430809179070287649284686426537789283655369350934070750339720998211531025"
+            "64152490980180778657888151737016910267884609166473806445896331617118664246696549595652"
+            "408289446337476354361838599762500808052368249716736.00");
+}
+
+TEST(Writer, ProductPastTheDoubleRangeInGeneralNotation) {
+  const struct {
+    double x;
+    const char* text;
+  } rows[] = {
+      {1e300, "8.79609e+312"},
+      {-1e300, "-8.79609e+312"},
+      {DBL_MAX, "1.58127e+321"},
+      {0x1.b295b03fe9593p996, "1e+313"},  // 9.9999996e312: the rounding carries into the exponent
+      {0x1.04c0373bbbdcdp994, "1.5e+312"},
+      {0x1.ad37ec6591b41p993, "1.23456e+312"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(product(r.x, 0x1p43, false), r.text) << r.x;
+  EXPECT_EQ(product(1e295, 0x1p43, false), "8.79609e+307") << "a finite product changed";
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dialogue/reader.h"
-#include "dialogue/run_state.h"
 #include "dialogue/writer.h"
+#include "run_state.h"
 
 namespace konverter {
 

@@ -1,10 +1,6 @@
 #include "dialogue/reader.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-
-#include "dialogue/number_text.h"
+#include <charconv>
 
 namespace konverter {
 
@@ -74,15 +70,14 @@ bool Reader::readNumber(double& x) {
     }
   }
 
-  if (const auto quick = quickDecimal(token_)) {
-    x = *quick;
-    return true;
+  // token_ is plain decimal notation, which from_chars reads exactly and with '.' as the point
+  // whatever the locale. It takes no leading '+'.
+  const char* first = token_.data();
+  if (*first == '+') ++first;
+  double value = 0;
+  if (std::from_chars(first, token_.data() + token_.size(), value).ec != std::errc()) {
+    return fail();  // out of the double's range: overflow, or too small to be anything but 0
   }
-  // token_ is plain decimal notation, which strtod reads whole and rounds correctly; the
-  // program never changes the C locale, so '.' is the decimal point.
-  errno = 0;
-  const double value = std::strtod(token_.c_str(), nullptr);
-  if (errno == ERANGE && (std::isinf(value) || value == 0.0)) return fail();
   x = value;
   return true;
 }

@@ -1,39 +1,82 @@
 #include "dialogue/writer.h"
 
+#include <cfloat>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-
-#include "dialogue/number_text.h"
+#include <cstdint>
+#include <string>
 
 namespace konverter {
 
 namespace {
 
-// Room for every integer digit of the largest product, DBL_MAX * 2^43 (322 digits).
+// Room for every digit of the largest double in fixed notation (309 digits and two decimals).
 constexpr int kNumberRoom = 400;
+
+// The decimal digits of |x| * 2^k, exactly, for an integral x and 0 <= k <= 43.
+std::string scaledDigits(double x, int k) {
+  char buf[kNumberRoom];
+  const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed, 0);
+  std::string digits(buf, end.ptr);
+  // One pass of long multiplication by 2^k: each step stays below 11 * 2^43.
+  std::uint64_t carry = 0;
+  for (auto d = digits.rbegin(); d != digits.rend(); ++d) {
+    const std::uint64_t v = (static_cast<std::uint64_t>(*d - '0') << k) + carry;
+    *d = static_cast<char>('0' + v % 10);
+    carry = v / 10;
+  }
+  for (; carry != 0; carry /= 10)
+    digits.insert(digits.begin(), static_cast<char>('0' + carry % 10));
+  return digits;
+}
+
+// The general notation of an integer of more than six digits, as %g writes it: six significant
+// digits without trailing zeros and a two-or-more-digit exponent.
+std::string generalOfDigits(const std::string& digits) {
+  std::string lead = digits.substr(0, 6);
+  int exponent = static_cast<int>(digits.size()) - 1;
+  // Round half up: an exact tie would need the product to be a multiple of 5^(size - 6), which a
+  // double times a power of two past the double range never is.
+  if (digits[6] >= '5') {
+    int i = 5;
+    for (; i >= 0 && lead[i] == '9'; --i) lead[i] = '0';
+    if (i >= 0) {
+      ++lead[i];
+    } else {
+      lead = "100000";
+      ++exponent;
+    }
+  }
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) on chains of string operator+.
+  std::string out(1, lead[0]);
+  const std::size_t last = lead.find_last_not_of('0');
+  if (last > 0) out.append(".").append(lead, 1, last);
+  out.append(exponent < 10 ? "e+0" : "e+").append(std::to_string(exponent));
+  return out;
+}
 
 }  // namespace
 
 void Writer::number(double x) {
   char buf[kNumberRoom];
-  int n = fixed_ ? quickFixed2(x, buf) : 0;
-  if (n == 0) n = std::snprintf(buf, sizeof buf, fixed_ ? "%.2f" : "%g", x);
-  if (n > 0) text(std::string_view(buf, static_cast<std::size_t>(n)));
+  const auto end = fixed_ ? std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 2)
+                          : std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 6);
+  text(std::string_view(buf, static_cast<std::size_t>(end.ptr - buf)));
 }
 
 void Writer::product(double x, double factor) {
-  const double p = x * factor;
-  if (std::isfinite(p)) {
-    // Exact unless it fell below the normal range, where two decimals show only zeros anyway.
-    number(p);
+  const int k = std::ilogb(factor);
+  // The bound is infinite for k <= 0. Comparing, rather than testing the product for infinity,
+  // also holds where the FPU keeps a product in a wider format (x87).
+  if (std::fabs(x) < std::ldexp(1.0, DBL_MAX_EXP - k)) {
+    number(x * factor);  // exact, unless it fell below the normal range
     return;
   }
-  // Past the double range: a double times a power of two within 2^43 is still exact in long
-  // double (64-bit significand, 15-bit exponent).
-  char buf[kNumberRoom];
-  const long double exact = static_cast<long double>(x) * factor;
-  const int n = std::snprintf(buf, sizeof buf, fixed_ ? "%.2Lf" : "%Lg", exact);
-  if (n > 0) text(std::string_view(buf, static_cast<std::size_t>(n)));
+  // Past the double range: |x| >= 2^(1024 - 43) is an integer, so its exact digits times 2^k give
+  // every digit of the product.
+  const std::string digits = scaledDigits(x, k);
+  text(std::signbit(x) ? "-" : "");
+  text(fixed_ ? digits + ".00" : generalOfDigits(digits));
 }
 
 }  // namespace konverter

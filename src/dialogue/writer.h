@@ -14,8 +14,8 @@ class Writer {
 
   void text(std::string_view s) { out_.sputn(s.data(), static_cast<std::streamsize>(s.size())); }
   void number(double x);
-  // Writes the exact value of x * factor, where factor is a power of two, in the current
-  // notation. Exact even where the product lies outside the range of a double.
+  // Writes x * factor, where factor is a power of two up to 2^43, in the current notation; past
+  // the range of a double the product is still written exactly, not as inf.
   void product(double x, double factor);
   void useFixed() { fixed_ = true; }
   void flush() { out_.pubsync(); }

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "dialogue/run_state.h"
+#include "run_state.h"
 
 namespace konverter {
 
