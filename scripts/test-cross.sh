@@ -27,6 +27,6 @@ for target in "${targets[@]}"; do
     { cat "$dir/build.log"; exit 1; }
   "$qemu" "$dir/tests/unit_tests" --gtest_brief=1
   KONVERTER_CMD="$qemu $PWD/$dir/konverter" \
-    build/release/tests/dialogue_tests --gtest_filter='Dialogue.*' --gtest_brief=1
+    build/release/tests/dialogue_tests --gtest_filter='Dialogue.*:Output.*' --gtest_brief=1
   echo "== $arch: $((SECONDS - start)) s"
 done

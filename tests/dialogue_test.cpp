@@ -1,12 +1,14 @@
 // End-to-end: standard input bytes in, exact standard output bytes and exit status out.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <regex>
 #include <string>
 
 #include "run_konverter.h"
+#include "test_locale.h"
 
 namespace {
 
@@ -79,12 +81,23 @@ std::string printable(const std::string& s) {
   return r;
 }
 
-// The Windows build writes each line end as CR LF, as its text streams do.
-bool windowsBuild() {
-  const char* target = std::getenv("KONVERTER_TARGET");
-  return target != nullptr && std::string(target) == "windows";
+// Compares output bytes. Short texts are shown whole (a line diff); of long ones, only where
+// they first differ, so that a runaway output fails fast instead of being diffed.
+void expectBytes(const std::string& actual, const std::string& expected, const std::string& name) {
+  if (actual.size() + expected.size() < 20000) {
+    EXPECT_EQ(printable(actual), printable(expected)) << name;
+  } else if (actual != expected) {
+    const auto diff = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    const auto at = static_cast<std::size_t>(diff.first - actual.begin());
+    const std::size_t from = at < 200 ? 0 : at - 200;
+    ADD_FAILURE() << name << ": " << actual.size() << " bytes instead of " << expected.size()
+                  << ", first different at byte " << at << "\nactual:\n"
+                  << printable(actual.substr(from, 400)) << "\nexpected:\n"
+                  << printable(expected.substr(from, 400));
+  }
 }
 
+// The Windows build writes each line end as CR LF, as its text streams do.
 std::string lineEnds(const std::string& s) {
   if (!windowsBuild()) return s;
   std::string r;
@@ -101,12 +114,10 @@ std::string ownStderr(const std::string& err) {
 }
 
 void expectRun(const std::string& name, const std::string& input, const std::string& expected,
-               int status, const std::vector<std::string>& env = {},
-               const std::vector<std::string>& args = {}) {
+               int status, const RunOptions& options = {}) {
   const std::string out = lineEnds(expected);
-  const KonverterRun run = runKonverter(input, env, args);
-  EXPECT_EQ(printable(run.out), printable(out)) << name;
-  EXPECT_EQ(run.out.size(), out.size()) << name;
+  const KonverterRun run = runKonverter(input, options);
+  expectBytes(run.out, out, name);
   EXPECT_EQ(run.status, status) << name;
   EXPECT_EQ(ownStderr(run.err), "") << name;
 }
@@ -235,22 +246,21 @@ TEST(Dialogue, FailedReads) {
 
 TEST(Dialogue, ArgumentsAreIgnored) {
   expectRun("arguments", "1.5 KB B N", kBanner + cycle("1.5KB", result("1.50KB", "1536.00B")), 1,
-            {}, {"--help", "-v", "5"});
+            {.args = {"--help", "-v", "5"}});
 }
 
 TEST(Dialogue, DecimalPointStaysAPointUnderACommaLocale) {
-  // Build a German locale (decimal comma) for this test alone, found through LOCPATH.
-  char dir[] = "/tmp/konverter-locale-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string make =
-      std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
-  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
-  const std::vector<std::string> german = {std::string("LOCPATH=") + dir, "LC_ALL=de_DE.UTF-8",
-                                           "LANG=de_DE.UTF-8"};
+  const TestLocale german("de_DE", "UTF-8");
+  if (!german.built()) GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
   expectRun("point", "1.5 KB B N", kBanner + cycle("1.5KB", result("1.50KB", "1536.00B")), 1,
-            german);
-  expectRun("comma", "2,5 KB n", kBanner + cycle("2,5", kUnknown), 1, german);
-  std::system((std::string("rm -rf ") + dir).c_str());
+            {.env = german.env()});
+  expectRun("comma", "2,5 KB n", kBanner + cycle("2,5", kUnknown), 1, {.env = german.env()});
+}
+
+TEST(Dialogue, PipedOutputKeepsItsBytesUnderAUtf8Locale) {
+  // Only a terminal gets UTF-8; scripts and files get the 8-bit text.
+  expectRun("C.UTF-8", "5 k\xF5 B x", kBanner + cycle("5k\xF5", kUnknown) + kReprimand, 0,
+            {.env = {"LC_ALL=C.UTF-8", "LANG=C.UTF-8"}});
 }
 
 TEST(Dialogue, WordsOfAnyLength) {
@@ -271,20 +281,75 @@ TEST(Dialogue, ControlBytesInWords) {
   }
 }
 
-TEST(Dialogue, LongRunKeepsEveryByte) {
-  // Enough cycles for input and output to cross many buffer boundaries.
+// Many cycles: enough for input and output to cross many buffer boundaries.
+struct LongRun {
+  std::string input, out;
+};
+
+LongRun longRun() {
   constexpr int kCycles = 20000;
-  std::string input, out = kBanner + cycle("1KB", result("1.00KB", "1024.00B"));
+  LongRun r{"", kBanner + cycle("1KB", result("1.00KB", "1024.00B"))};
   for (int i = 1; i < kCycles; ++i) {
-    input += "1 KB B y\n";
-    out += cycle("1.00KB", result("1.00KB", "1024.00B"));
+    r.input += "1 KB B y\n";
+    r.out += cycle("1.00KB", result("1.00KB", "1024.00B"));
   }
-  input += "1 KB B n\n";
-  out = lineEnds(out);
-  const KonverterRun run = runKonverter(input);
+  r.input += "1 KB B n\n";
+  r.out = lineEnds(r.out);
+  return r;
+}
+
+TEST(Dialogue, LongRunKeepsEveryByte) {
+  const LongRun expected = longRun();
+  const KonverterRun run = runKonverter(expected.input);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out.size(), out.size());
-  EXPECT_TRUE(run.out == out) << "output differs from the expected bytes";
+  expectBytes(run.out, expected.out, "long run");
+}
+
+TEST(Output, PartialWritesToASmallNonBlockingPipeLoseNothing) {
+  // Each 64 KiB write meets a one-page pipe: it takes part of the buffer, or none (EAGAIN).
+  const LongRun expected = longRun();
+  const KonverterRun run = runKonverter(expected.input, {.output = Output::SmallPipe});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ownStderr(run.err), "");
+  expectBytes(run.out, expected.out, "long run");
+}
+
+TEST(Output, OutputThatCannotBeWrittenIsAnError) {
+  const struct {
+    const char* name;
+    Output output;
+    bool ignoreSigpipe;
+    const char* reason;
+  } rows[] = {
+      {"disk full", Output::DevFull, false, "No space left on device"},
+      {"no standard output", Output::Closed, false, "Bad file descriptor"},
+      {"reader gone, SIGPIPE ignored", Output::ClosedPipe, true, "Broken pipe"},
+  };
+  // Short runs (all output waits for the final flush) and long ones (it fails while reading).
+  const std::string inputs[] = {"5 KB B n", longRun().input};
+  for (const auto& r : rows) {
+    for (const std::string& input : inputs) {
+      const KonverterRun run =
+          runKonverter(input, {.output = r.output, .ignoreSigpipe = r.ignoreSigpipe});
+      EXPECT_EQ(run.status, 2) << r.name;
+      EXPECT_EQ(ownStderr(run.err),
+                lineEnds(std::string("konverter: write error: ") + r.reason + "\n"))
+          << r.name;
+    }
+    // A user at a terminal is told at once, not asked for more input that nobody would see.
+    const KonverterRun run = runKonverter("5", {.output = r.output,
+                                                .ignoreSigpipe = r.ignoreSigpipe,
+                                                .inputStaysOpen = true,
+                                                .seconds = 10});
+    EXPECT_EQ(run.status, 2) << r.name << ", input open";
+  }
+}
+
+TEST(Output, BrokenPipeEndsTheProcessLikeAnyFilter) {
+  if (windowsBuild()) GTEST_SKIP() << "Windows has no SIGPIPE";
+  const KonverterRun run = runKonverter("5 KB B n", {.output = Output::ClosedPipe});
+  EXPECT_EQ(run.signal, SIGPIPE);
+  EXPECT_EQ(run.err, "");
 }
 
 }  // namespace

@@ -3,33 +3,91 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "run_konverter.h"
+#include "test_locale.h"
 
 namespace {
 
+const std::string kBanner =
+    "\n|--------------------- Pelmorastik konverter ---------------------|\n"
+    "Konvertida saab \n b       B\n Kb      KB\n Mb      MB\n Gb      GB\n Tb      TB\n";
+const std::string kAskQuantity = "Sisesta kogus (arv):            ";
+const std::string kAskUnit = "Sisesta laiend (b, B, KB, jne): ";
+const std::string kQuestion = "\n\nKas soovid veel midagi konvertida? (Y/N)";
+
+// konverter (or `command`) on a new pseudo-terminal, with the locale variables of `env` only.
+// After the first screen that does not show what it should, every later step returns at once.
 class Terminal {
  public:
-  Terminal() {
-    pid_ = forkpty(&fd_, nullptr, nullptr, nullptr);
+  explicit Terminal(const std::vector<std::string>& env = {},
+                    std::vector<std::string> command = {KONVERTER_PATH},
+                    const termios* mode = nullptr) {
+    pid_ = forkpty(&fd_, nullptr, mode, nullptr);
     if (pid_ == 0) {
-      execl(KONVERTER_PATH, KONVERTER_PATH, static_cast<char*>(nullptr));
+      for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH"}) unsetenv(name);
+      for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+      alarm(60);
+      std::vector<char*> argv;
+      for (auto& word : command) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
       _exit(127);
     }
   }
   ~Terminal() {
     if (fd_ >= 0) close(fd_);
-    if (pid_ > 0 && !waited_) waitpid(pid_, nullptr, 0);
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
   }
 
   // Waits until the screen shows `expected` after what it showed before; line ends as LF.
   void expectScreen(const std::string& expected) {
+    if (failed_) return;
     want_ += expected;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (screen_.size() < want_.size() && std::chrono::steady_clock::now() < deadline) {
+    readUntil([&] { return screen_.size() >= want_.size(); });
+    failed_ = screen_ != want_;
+    EXPECT_EQ(screen_, want_) << "the screen does not show what the program should have written";
+  }
+
+  // Waits until `text` is on the screen, and returns the screen.
+  std::string screenWith(const std::string& text) {
+    readUntil([&] { return screen_.find(text) != std::string::npos; });
+    return screen_;
+  }
+
+  // Types a line; the terminal echoes it.
+  void type(const std::string& line) {
+    if (failed_) return;
+    ASSERT_EQ(write(fd_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    want_ += line;
+  }
+
+  int exitStatus() {
+    if (failed_) return -1;
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    waited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  // Reads what the program writes until `done` or ten seconds.
+  template <typename Done>
+  void readUntil(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
       pollfd p{fd_, POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;
       char buf[4096];
@@ -39,53 +97,78 @@ class Terminal {
         if (buf[i] != '\r') screen_ += buf[i];  // the terminal writes LF as CR LF
       }
     }
-    ASSERT_EQ(screen_, want_) << "the screen does not show what the program should have written";
   }
 
-  // Types a line; the terminal echoes it.
-  void type(const std::string& line) {
-    ASSERT_EQ(write(fd_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-    want_ += line;
-  }
-
-  int exitStatus() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    waited_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
   int fd_ = -1;
   pid_t pid_ = -1;
-  bool waited_ = false;
+  bool waited_ = false, failed_ = false;
   std::string screen_, want_;
 };
 
 TEST(Terminal, EachPromptIsShownBeforeTheUserTypes) {
-  const std::string askQuantity = "Sisesta kogus (arv):            ";
-  const std::string askUnit = "Sisesta laiend (b, B, KB, jne): ";
-  const std::string question = "\n\nKas soovid veel midagi konvertida? (Y/N)";
   Terminal t;
-  t.expectScreen(
-      "\n|--------------------- Pelmorastik konverter ---------------------|\n"
-      "Konvertida saab \n b       B\n Kb      KB\n Mb      MB\n Gb      GB\n Tb      TB\n" +
-      askQuantity);
+  t.expectScreen(kBanner + kAskQuantity);
   t.type("5\n");
-  t.expectScreen(askUnit);
+  t.expectScreen(kAskUnit);
   t.type("KB\n");
-  t.expectScreen("\nTahad konvertida 5KB milleks:\n" + askUnit);
+  t.expectScreen("\nTahad konvertida 5KB milleks:\n" + kAskUnit);
   t.type("B\n");
-  t.expectScreen("5.00KB on sama, mis 5120.00B\n\n" + question);
+  t.expectScreen("5.00KB on sama, mis 5120.00B\n\n" + kQuestion);
   t.type("y\n");
-  t.expectScreen(askQuantity);
+  t.expectScreen(kAskQuantity);
   // Three answers on one line: the prompts still appear, without waiting in between.
   t.type("1 Kb B\n");
-  t.expectScreen(askUnit + "\nTahad konvertida 1.00Kb milleks:\n" + askUnit +
-                 "1.00Kb on sama, mis 128.00B\n\n" + question);
+  t.expectScreen(kAskUnit + "\nTahad konvertida 1.00Kb milleks:\n" + kAskUnit +
+                 "1.00Kb on sama, mis 128.00B\n\n" + kQuestion);
   t.type("n\n");
   t.expectScreen("");
   EXPECT_EQ(t.exitStatus(), 1);
+}
+
+TEST(Terminal, OwnTextsInTheTerminalsCharacterSet) {
+  const TestLocale latin1("et_EE", "ISO-8859-1");
+  if (!latin1.built()) GTEST_SKIP() << "localedef could not build et_EE.ISO-8859-1";
+  const struct {
+    const char* name;
+    std::vector<std::string> env;
+    std::string vOi;  // "või" as the terminal gets it
+  } rows[] = {
+      {"C.UTF-8", {"LANG=C.UTF-8"}, "v\xC3\xB5i"},
+      {"LC_CTYPE alone", {"LANG=C", "LC_CTYPE=C.UTF-8"}, "v\xC3\xB5i"},
+      {"C", {"LANG=C"}, "v\xF5i"},
+      {"no locale", {}, "v\xF5i"},
+      {"Latin-1", latin1.env(), "v\xF5i"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Terminal t(r.env);
+    t.expectScreen(kBanner + kAskQuantity);
+    // The unit typed is echoed as typed, whatever the character set.
+    t.type("5 k\xF5 B x\n");
+    t.expectScreen(kAskUnit + "\nTahad konvertida 5k\xF5 milleks:\n" + kAskUnit +
+                   "Tundmatu laiend! Kasuta b, Kb, Mb, Gb, Tb, B, KB, MB, GB " + r.vOi +
+                   " TB.\n\n" + kQuestion + "Kirjuta kas Y " + r.vOi + " N!");
+    EXPECT_EQ(t.exitStatus(), 0);
+  }
+}
+
+TEST(Terminal, WindowsConsoleShowsUnicode) {
+  if (!windowsBuild()) GTEST_SKIP() << "for the Windows build";
+  // Under an Estonian locale Wine gives the console the Estonian OEM code page (775), in which
+  // the byte 0xF5 is not õ; the terminal itself shows UTF-8.
+  const TestLocale estonian("et_EE", "UTF-8");
+  if (!estonian.built()) GTEST_SKIP() << "localedef could not build et_EE.UTF-8";
+  // Wine gives a program started on a terminal a console of its own, which it draws with escape
+  // sequences: the screen is searched rather than compared. The console reads the keys raw, so
+  // Enter is CR from the start.
+  termios raw{};
+  cfmakeraw(&raw);
+  Terminal t(estonian.env(), konverterCommand(), &raw);
+  t.screenWith("Sisesta kogus");
+  t.type("5 kb B x\r");
+  const std::string screen = t.screenWith(" N!");
+  EXPECT_NE(screen.find("GB v\xC3\xB5i TB."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Kirjuta kas Y v\xC3\xB5i N!"), std::string::npos) << screen;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "run_konverter.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,31 +41,103 @@ std::vector<std::string> konverterCommand() {
   return cmd;
 }
 
-KonverterRun runKonverter(const std::string& input, const std::vector<std::string>& env,
-                          const std::vector<std::string>& args) {
+bool windowsBuild() {
+  const char* target = std::getenv("KONVERTER_TARGET");
+  return target != nullptr && std::string(target) == "windows";
+}
+
+namespace {
+
+// In the child, before exec: the time limit and the output cap (a core dump would be output too).
+void limitChild(unsigned seconds) {
+  alarm(seconds);
+  const rlimit cap{kRunOutputCap, kRunOutputCap}, none{0, 0};
+  setrlimit(RLIMIT_FSIZE, &cap);
+  setrlimit(RLIMIT_CORE, &none);
+}
+
+// Reads the pipe until its writer is gone, or kills `pid` when it writes more than the cap.
+std::string drainPipe(int fd, pid_t pid) {
+  std::string out;
+  char buf[1 << 16];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) != 0;) {
+    if (n < 0) continue;  // EINTR
+    out.append(buf, static_cast<std::size_t>(n));
+    if (static_cast<long>(out.size()) > kRunOutputCap) {
+      kill(pid, SIGKILL);
+      break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+KonverterRun runKonverter(const std::string& input, const RunOptions& options) {
   const std::string in = tempFile(input), out = tempFile(""), err = tempFile("");
   std::vector<std::string> cmd = konverterCommand();
-  cmd.insert(cmd.end(), args.begin(), args.end());
+  cmd.insert(cmd.end(), options.args.begin(), options.args.end());
+
+  int inputPipe[2] = {-1, -1};
+  if (options.inputStaysOpen) {
+    if (pipe(inputPipe) != 0) throw std::runtime_error("pipe failed");
+    if (write(inputPipe[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+      throw std::runtime_error("input too long for a pipe");
+    }
+  }
+  int pipeFds[2] = {-1, -1};
+  const bool piped = options.output == Output::ClosedPipe || options.output == Output::SmallPipe;
+  if (piped && pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+  if (options.output == Output::ClosedPipe) close(pipeFds[0]);
+  if (options.output == Output::SmallPipe) {
+    fcntl(pipeFds[1], F_SETPIPE_SZ, 4096);
+    fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
+  }
 
   const pid_t pid = fork();
   if (pid == 0) {
-    for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-    dup2(open(in.c_str(), O_RDONLY), 0);
-    dup2(open(out.c_str(), O_WRONLY | O_TRUNC), 1);
+    limitChild(options.seconds);
+    signal(SIGPIPE, options.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+    for (const auto& e : options.env) putenv(const_cast<char*>(e.c_str()));
+    dup2(options.inputStaysOpen ? inputPipe[0] : open(in.c_str(), O_RDONLY), 0);
     dup2(open(err.c_str(), O_WRONLY | O_TRUNC), 2);
+    switch (options.output) {
+      case Output::File:
+        dup2(open(out.c_str(), O_WRONLY | O_TRUNC), 1);
+        break;
+      case Output::DevFull:
+        dup2(open("/dev/full", O_WRONLY), 1);
+        break;
+      case Output::Closed:
+        close(1);
+        break;
+      case Output::ClosedPipe:
+      case Output::SmallPipe:
+        dup2(pipeFds[1], 1);
+        break;
+    }
+    // Nothing but 0, 1 and 2 stays open, so a closed standard output stays closed.
+    for (int fd = 3; fd < 64; ++fd) close(fd);
     std::vector<char*> argv;
     for (auto& c : cmd) argv.push_back(c.data());
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());
     _exit(127);
   }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
 
   KonverterRun run;
-  run.out = slurp(out);
+  if (piped) close(pipeFds[1]);
+  if (options.output == Output::SmallPipe) {
+    run.out = drainPipe(pipeFds[0], pid);
+    close(pipeFds[0]);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  for (const int fd : inputPipe) close(fd);
+  if (options.output == Output::File) run.out = slurp(out);
   run.err = slurp(err);
   run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  run.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
   for (const auto& f : {in, out, err}) unlink(f.c_str());
   return run;
 }

@@ -33,6 +33,27 @@ const std::string kDblMax =
     "45490090389328944075868508455133942304583236903222948165808559332123348274797826204144723"
     "168738177180919299881250404026184124858368";
 
+TEST(Writer, OwnTextsInUtf8WhereAskedAndTypedWordsAsTyped) {
+  const struct {
+    TextForm form;
+    const char* text;
+    const char* echo;
+    const char* out;
+  } rows[] = {
+      {TextForm::Latin1, "Y v\xF5i N!", "k\xF5", "Y v\xF5i N!k\xF5"},
+      {TextForm::Utf8, "Y v\xF5i N!", "k\xF5", "Y v\xC3\xB5i N!k\xF5"},
+      {TextForm::Utf8, "\x80\xA0\xFF", "\xC3\xB5", "\xC2\x80\xC2\xA0\xC3\xBF\xC3\xB5"},
+      {TextForm::Utf8, "", "", ""},
+  };
+  for (const auto& r : rows) {
+    std::stringbuf buf;
+    Writer w(buf, r.form);
+    w.text(r.text);
+    w.echo(r.echo);
+    EXPECT_EQ(buf.str(), r.out) << r.text;
+  }
+}
+
 TEST(Writer, GeneralNotationHasSixSignificantDigits) {
   const struct {
     double x;

@@ -35,7 +35,7 @@ Ending converse(RunState& s, Reader& in, Writer& out) {
     bool unitsRead = in.readWord(s.laiend);
     out.text("\nTahad konvertida ");
     out.number(s.arv);
-    out.text(s.laiend);
+    out.echo(s.laiend);
     out.text(" milleks:\n");
     out.text(kUnitPrompt);
     unitsRead = in.readWord(s.tolaiend) && unitsRead;
@@ -45,10 +45,10 @@ Ending converse(RunState& s, Reader& in, Writer& out) {
     out.useFixed();
     if (known) {
       out.number(s.arv);
-      out.text(s.laiend);
+      out.echo(s.laiend);
       out.text(" on sama, mis ");
       out.product(s.arv, s.konvert);
-      out.text(s.tolaiend);
+      out.echo(s.tolaiend);
       out.text("\n\n");
     } else {
       out.text(kUnknownUnit);

@@ -6,13 +6,18 @@
 namespace konverter {
 
 // Fully buffered output to a file descriptor: writes when the buffer fills, on pubsync() and
-// when destroyed.
+// when destroyed. A write that fails (no space, a closed descriptor, a broken pipe) is
+// remembered, and from then on output is dropped and pubsync() returns -1.
 class FdOutBuf final : public std::streambuf {
  public:
-  explicit FdOutBuf(int fd);
+  // With `console` (a Windows console), the bytes are UTF-8 and are written as Unicode.
+  explicit FdOutBuf(int fd, bool console = false);
   ~FdOutBuf() override { drain(); }
   FdOutBuf(const FdOutBuf&) = delete;
   FdOutBuf& operator=(const FdOutBuf&) = delete;
+
+  // The errno of the first failed write, or 0.
+  int error() const { return error_; }
 
  protected:
   int_type overflow(int_type c) override;
@@ -20,14 +25,18 @@ class FdOutBuf final : public std::streambuf {
 
  private:
   int drain();
+  long writeSome(const char* p, unsigned n) const;
 
   int fd_;
+  bool console_;
+  int error_ = 0;
   std::array<char, 1 << 16> buf_{};
 };
 
 // Buffered input from a file descriptor. Before each read that may wait, that is whenever the
 // buffer is empty, it flushes `tied`, so a prompt is on the screen while the program waits but
-// piped input does not cost a write per prompt.
+// piped input does not cost a write per prompt. Once `tied` cannot be written, the input ends:
+// the program reads nothing more for output that would be lost.
 class FdInBuf final : public std::streambuf {
  public:
   FdInBuf(int fd, std::streambuf& tied);

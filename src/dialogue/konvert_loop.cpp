@@ -1,23 +1,26 @@
 #include "dialogue/konvert_loop.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "dialogue/cycle.h"
 #include "dialogue/fd_streams.h"
+#include "dialogue/terminal.h"
 
 namespace konverter {
 
 namespace {
 
 FdOutBuf& stdoutBuf() {
-  static FdOutBuf buf(1);
+  static FdOutBuf buf(1, isWindowsConsole(1));
   return buf;
 }
 
 }  // namespace
 
 Writer& standardOutput() {
-  static Writer out(stdoutBuf());
+  static Writer out(stdoutBuf(), textFormFor(1));
   return out;
 }
 
@@ -27,6 +30,10 @@ void konvertLoop() {
   static RunState state;
   const Ending ending = converse(state, in, standardOutput());
   standardOutput().flush();
+  if (const int error = stdoutBuf().error(); error != 0) {
+    std::fprintf(stderr, "konverter: write error: %s\n", std::strerror(error));
+    std::exit(2);
+  }
   if (ending == Ending::Declined) std::exit(1);
 }
 

@@ -4,11 +4,14 @@
 
 namespace konverter {
 
-// The process's standard output, fully buffered and flushed whenever standard input would wait.
+// The process's standard output, fully buffered and flushed whenever standard input would wait;
+// the program's texts in UTF-8 where the terminal shows UTF-8.
 Writer& standardOutput();
 
 // Holds the dialogue on standard input and output. Returns, with everything written, when the
 // user's answer is neither yes nor no; on N or n flushes and ends the process with status 1.
+// When standard output cannot be written, reads no more, says why on standard error and ends
+// the process with status 2.
 void konvertLoop();
 
 }  // namespace konverter

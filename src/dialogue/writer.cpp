@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "dialogue/terminal.h"
+
 namespace konverter {
 
 namespace {
@@ -57,11 +59,40 @@ std::string generalOfDigits(const std::string& digits) {
 
 }  // namespace
 
+void Writer::text(std::string_view s) {
+  if (form_ == TextForm::Latin1) {
+    put(s);
+    return;
+  }
+  // Latin-1 to UTF-8: a byte from 0x80 up becomes two.
+  for (std::size_t ascii = 0; !s.empty(); s.remove_prefix(ascii + 1)) {
+    ascii = 0;
+    while (ascii < s.size() && static_cast<unsigned char>(s[ascii]) < 0x80) ++ascii;
+    put(s.substr(0, ascii));
+    if (ascii == s.size()) return;
+    const auto c = static_cast<unsigned char>(s[ascii]);
+    const char utf8[2] = {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+    put(std::string_view(utf8, 2));
+  }
+}
+
+void Writer::echo(std::string_view s) {
+#ifdef _WIN32
+  // A Windows console types in its input code page, and the UTF-8 written to it becomes Unicode.
+  if (form_ == TextForm::Utf8) {
+    put(consoleInputToUtf8(s));
+    return;
+  }
+#endif
+  // A POSIX terminal that gets UTF-8 types UTF-8.
+  put(s);
+}
+
 void Writer::number(double x) {
   char buf[kNumberRoom];
   const auto end = fixed_ ? std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 2)
                           : std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 6);
-  text(std::string_view(buf, static_cast<std::size_t>(end.ptr - buf)));
+  put(std::string_view(buf, static_cast<std::size_t>(end.ptr - buf)));
 }
 
 void Writer::product(double x, double factor) {
@@ -75,8 +106,8 @@ void Writer::product(double x, double factor) {
   // Past the double range: |x| >= 2^(1024 - 43) is an integer, so its exact digits times 2^k give
   // every digit of the product.
   const std::string digits = scaledDigits(x, k);
-  text(std::signbit(x) ? "-" : "");
-  text(fixed_ ? digits + ".00" : generalOfDigits(digits));
+  put(std::signbit(x) ? "-" : "");
+  put(fixed_ ? digits + ".00" : generalOfDigits(digits));
 }
 
 }  // namespace konverter

@@ -5,14 +5,21 @@
 
 namespace konverter {
 
+// How the program's own texts are written. They are 8-bit (õ is 0xF5, as in Latin-1); a terminal
+// that shows UTF-8 gets them in UTF-8 instead.
+enum class TextForm { Latin1, Utf8 };
+
 // Writes the dialogue's text and numbers to a byte stream. Numbers start in general notation
 // with six significant digits (5, 1.5, 1e+50) and, once useFixed() is called, are written in
 // fixed notation with two decimals and every integer digit (5.00) for the rest of the run.
 class Writer {
  public:
-  explicit Writer(std::streambuf& out) : out_(out) {}
+  explicit Writer(std::streambuf& out, TextForm form = TextForm::Latin1) : out_(out), form_(form) {}
 
-  void text(std::string_view s) { out_.sputn(s.data(), static_cast<std::streamsize>(s.size())); }
+  // The program's own text, in the writer's form.
+  void text(std::string_view s);
+  // What the user typed, byte for byte as typed.
+  void echo(std::string_view s);
   void number(double x);
   // Writes x * factor, where factor is a power of two up to 2^43, in the current notation; past
   // the range of a double the product is still written exactly, not as inf.
@@ -21,7 +28,10 @@ class Writer {
   void flush() { out_.pubsync(); }
 
  private:
+  void put(std::string_view s) { out_.sputn(s.data(), static_cast<std::streamsize>(s.size())); }
+
   std::streambuf& out_;
+  TextForm form_;
   bool fixed_ = false;
 };
 
