@@ -1,22 +1,44 @@
 #!/usr/bin/env bash
-# Cross-builds konverter.exe with MinGW-w64 and runs the dialogue tests on it under Wine, on
-# pipes, files and a console.
+# Cross-builds konverter.exe with MinGW-w64, packs the Windows download (a zip) and checks it,
+# and runs the dialogue tests under Wine on the konverter.exe from the zip: on pipes, files and
+# a console.
 # Expects the native build in build/release (scripts/test.sh makes it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-echo "== Windows build under Wine"
+echo "== Windows build, zip and tests under Wine"
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DKONVERTER_WERROR=ON -DKONVERTER_TESTS=OFF
+  -DCMAKE_BUILD_TYPE=Release -DKONVERTER_WERROR=ON -DKONVERTER_TESTS=OFF >/dev/null
 cmake --build build/windows -j "$(nproc)"
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
+name=konverter-$version-win64
+rm -f "build/windows/$name.zip"
+(cd build/windows && cpack >/dev/null)
+zip=build/windows/$name.zip
+ls -l "$zip"
+expected=$(printf '%s\n' "$name/CHANGELOG.md" "$name/LICENSE" "$name/README.md" \
+  "$name/konverter.exe")
+contents=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
+if [[ "$contents" != "$expected" ]]; then
+  printf 'the zip holds:\n%s\nexpected:\n%s\n' "$contents" "$expected" >&2
+  exit 1
+fi
+rm -rf build/windows/unzipped && unzip -q "$zip" -d build/windows/unzipped
+exe=$PWD/build/windows/unzipped/$name/konverter.exe
+if x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug_'; then
+  echo "konverter.exe in the zip is not stripped" >&2
+  exit 1
+fi
+echo "the zip holds the stripped konverter.exe ($(stat -c %s "$exe") bytes), README, LICENSE, CHANGELOG"
 
 export WINEDEBUG=-all
 wine=/usr/lib/wine/wine64
-# The first start creates Wine's configuration; do it before the tests time anything. One
-# wineserver stays up for all the runs: a run that starts while the previous server is shutting
-# down can fail to start at all.
-"$wine" wineboot --init >/dev/null 2>&1 || true
+# One wineserver stays up for all the runs: a run that starts while the previous server is
+# shutting down can fail to start at all. The first start creates Wine's configuration.
+/usr/lib/wine/wineserver -k 2>/dev/null || true
 /usr/lib/wine/wineserver -p
-trap '/usr/lib/wine/wineserver -k || true' EXIT
-KONVERTER_TARGET=windows KONVERTER_CMD="$wine $PWD/build/windows/konverter.exe" \
-  build/release/tests/dialogue_tests --gtest_filter='Dialogue.*:Output.*:Terminal.WindowsConsole*'
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+"$wine" wineboot --init >/dev/null 2>&1 || true
+KONVERTER_TARGET=windows KONVERTER_CMD="$wine $exe" build/release/tests/dialogue_tests \
+  --gtest_filter='Dialogue.*:Output.*:Terminal.WindowsConsole*' --gtest_brief=1
