@@ -12,6 +12,7 @@ costs=()
 stage() {
   local name=$1 start=$SECONDS
   shift
+  echo "== $name"
   "$@"
   costs+=("$(printf '%-22s %4d s' "$name" $((SECONDS - start)))")
   echo "-- $name: $((SECONDS - start)) s"
@@ -19,24 +20,17 @@ stage() {
 
 jobs=$(nproc)
 
+# Configures the build tree $1 with warnings as errors and the CMake options that follow, builds
+# it and runs its tests.
 build_and_test() {
-  echo "== build (warnings are errors)"
-  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKONVERTER_WERROR=ON \
-    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-  cmake --build build/release -j "$jobs"
-  ctest --test-dir build/release --output-on-failure --no-tests=error -j "$jobs"
-}
-
-sanitized() {
-  echo "== build with -fsanitize=address,undefined"
-  cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKONVERTER_WERROR=ON \
-    -DKONVERTER_SANITIZE=ON
-  cmake --build build/sanitize -j "$jobs"
-  ctest --test-dir build/sanitize --output-on-failure --no-tests=error -j "$jobs"
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DKONVERTER_WERROR=ON "$@"
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 }
 
 static_checks() {
-  echo "== static analysis, formatting and the man page"
   clang-format --dry-run --Werror src/*.cpp src/*.h src/*/*.h src/*/*.cpp tests/*.h \
     tests/*.cpp fuzz/*.cpp bench/*.c
   clang-tidy -p build/release --quiet src/*.cpp src/*/*.cpp fuzz/*.cpp
@@ -48,9 +42,10 @@ static_checks() {
 }
 
 stage "packages" scripts/setup.sh --tests
-stage "build and tests" build_and_test
-stage "sanitizers" sanitized
-stage "static checks" static_checks
+stage "build and tests" build_and_test build/release -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+stage "sanitizers" build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKONVERTER_SANITIZE=ON
+stage "static checks and man page" static_checks
 stage "fuzzing" scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 stage "Windows and Wine" scripts/test-windows.sh
 stage "cross and qemu-user" scripts/test-cross.sh

@@ -7,20 +7,11 @@
 #include <regex>
 #include <string>
 
+#include "expected_text.h"
 #include "run_konverter.h"
 #include "test_locale.h"
 
 namespace {
-
-const std::string kBanner =
-    "\n|--------------------- Pelmorastik konverter ---------------------|\n"
-    "Konvertida saab \n b       B\n Kb      KB\n Mb      MB\n Gb      GB\n Tb      TB\n";
-const std::string kAskQuantity = "Sisesta kogus (arv):            ";
-const std::string kAskUnit = "Sisesta laiend (b, B, KB, jne): ";
-const std::string kQuestion = "\n\nKas soovid veel midagi konvertida? (Y/N)";
-const std::string kReprimand = "Kirjuta kas Y v\xF5i N!";
-const std::string kUnknown =
-    "Tundmatu laiend! Kasuta b, Kb, Mb, Gb, Tb, B, KB, MB, GB v\xF5i TB.\n\n";
 
 // The doubles nearest 1e295 and 1e300, and those times 2^43, with two decimals.
 const std::string k1e295 =
@@ -118,7 +109,9 @@ void expectRun(const std::string& name, const std::string& input, const std::str
   const std::string out = lineEnds(expected);
   const KonverterRun run = runKonverter(input, options);
   expectBytes(run.out, out, name);
-  EXPECT_EQ(run.status, status) << name;
+  // All of standard error, including what an emulator said, tells why a run went wrong.
+  EXPECT_EQ(run.status, status) << name << ", signal " << run.signal << ", standard error:\n"
+                                << run.err;
   EXPECT_EQ(ownStderr(run.err), "") << name;
 }
 

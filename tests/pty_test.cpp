@@ -13,17 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "expected_text.h"
 #include "run_konverter.h"
 #include "test_locale.h"
 
 namespace {
-
-const std::string kBanner =
-    "\n|--------------------- Pelmorastik konverter ---------------------|\n"
-    "Konvertida saab \n b       B\n Kb      KB\n Mb      MB\n Gb      GB\n Tb      TB\n";
-const std::string kAskQuantity = "Sisesta kogus (arv):            ";
-const std::string kAskUnit = "Sisesta laiend (b, B, KB, jne): ";
-const std::string kQuestion = "\n\nKas soovid veel midagi konvertida? (Y/N)";
 
 // konverter (or `command`) on a new pseudo-terminal, with the locale variables of `env` only.
 // After the first screen that does not show what it should, every later step returns at once.
