@@ -14,7 +14,7 @@ stage() {
   shift
   echo "== $name"
   "$@"
-  costs+=("$(printf '%-22s %4d s' "$name" $((SECONDS - start)))")
+  costs+=("$(printf '%-28s %4d s' "$name" $((SECONDS - start)))")
   echo "-- $name: $((SECONDS - start)) s"
 }
 

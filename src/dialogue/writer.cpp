@@ -96,16 +96,16 @@ void Writer::number(double x) {
 }
 
 void Writer::product(double x, double factor) {
-  const int k = std::ilogb(factor);
-  // The bound is infinite for k <= 0. Comparing, rather than testing the product for infinity,
-  // also holds where the FPU keeps a product in a wider format (x87).
-  if (std::fabs(x) < std::ldexp(1.0, DBL_MAX_EXP - k)) {
+  // The exact product overflows just when |x| > DBL_MAX / factor, a division by a power of two
+  // that is itself exact (or infinite, for factors below 1). Comparing, rather than testing the
+  // product for infinity, also holds where the FPU keeps a product in a wider format (x87).
+  if (!(std::fabs(x) > DBL_MAX / factor)) {
     number(x * factor);  // exact, unless it fell below the normal range
     return;
   }
   // Past the double range: |x| >= 2^(1024 - 43) is an integer, so its exact digits times 2^k give
   // every digit of the product.
-  const std::string digits = scaledDigits(x, k);
+  const std::string digits = scaledDigits(x, std::ilogb(factor));
   put(std::signbit(x) ? "-" : "");
   put(fixed_ ? digits + ".00" : generalOfDigits(digits));
 }
