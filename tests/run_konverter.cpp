@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -28,6 +29,30 @@ std::string slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
+// In the child, before exec: the time limit and the output cap (a core dump would be output too).
+void limitChild(unsigned seconds) {
+  alarm(seconds);
+  const rlimit cap{kRunOutputCap, kRunOutputCap}, none{0, 0};
+  setrlimit(RLIMIT_FSIZE, &cap);
+  setrlimit(RLIMIT_CORE, &none);
+}
+
+// Reads the pipe until its writer is gone, or kills `pid` when it writes more than the cap.
+std::string drainPipe(int fd, pid_t pid) {
+  std::string out;
+  char buf[1 << 16];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+    if (static_cast<long>(out.size()) > kRunOutputCap) {
+      kill(pid, SIGKILL);
+      break;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<std::string> konverterCommand() {
@@ -45,33 +70,6 @@ bool windowsBuild() {
   const char* target = std::getenv("KONVERTER_TARGET");
   return target != nullptr && std::string(target) == "windows";
 }
-
-namespace {
-
-// In the child, before exec: the time limit and the output cap (a core dump would be output too).
-void limitChild(unsigned seconds) {
-  alarm(seconds);
-  const rlimit cap{kRunOutputCap, kRunOutputCap}, none{0, 0};
-  setrlimit(RLIMIT_FSIZE, &cap);
-  setrlimit(RLIMIT_CORE, &none);
-}
-
-// Reads the pipe until its writer is gone, or kills `pid` when it writes more than the cap.
-std::string drainPipe(int fd, pid_t pid) {
-  std::string out;
-  char buf[1 << 16];
-  for (ssize_t n; (n = read(fd, buf, sizeof buf)) != 0;) {
-    if (n < 0) continue;  // EINTR
-    out.append(buf, static_cast<std::size_t>(n));
-    if (static_cast<long>(out.size()) > kRunOutputCap) {
-      kill(pid, SIGKILL);
-      break;
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 KonverterRun runKonverter(const std::string& input, const RunOptions& options) {
   const std::string in = tempFile(input), out = tempFile(""), err = tempFile("");
