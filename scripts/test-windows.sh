@@ -32,13 +32,6 @@ if x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug_'; then
 fi
 echo "the zip holds the stripped konverter.exe ($(stat -c %s "$exe") bytes), README, LICENSE, CHANGELOG"
 
-export WINEDEBUG=-all
-wine=/usr/lib/wine/wine64
-# One wineserver stays up for all the runs: a run that starts while the previous server is
-# shutting down can fail to start at all. The first start creates Wine's configuration.
-/usr/lib/wine/wineserver -k 2>/dev/null || true
-/usr/lib/wine/wineserver -p
-trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
-"$wine" wineboot --init >/dev/null 2>&1 || true
+source scripts/wine-env.sh
 KONVERTER_TARGET=windows KONVERTER_CMD="$wine $exe" build/release/tests/dialogue_tests \
   --gtest_filter='Dialogue.*:Output.*:Terminal.WindowsConsole*' --gtest_brief=1

@@ -2,7 +2,7 @@
 // without SA_RESTART: a blocked read or write then returns early (EINTR, or a write that took
 // only part of the buffer), and the buffers must carry on as if nothing happened. The other end
 // of each pipe is a child process (threads are not dependable under every emulator).
-#include "dialogue/fd_streams.h"
+#include "console/fd_streams.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -10,9 +10,13 @@ namespace {
 constexpr std::string_view kQuantityPrompt = "Sisesta kogus (arv):            ";
 constexpr std::string_view kUnitPrompt = "Sisesta laiend (b, B, KB, jne): ";
 constexpr std::string_view kUnknownUnit =
-    "Tundmatu laiend! Kasuta b, Kb, Mb, Gb, Tb, B, KB, MB, GB v\xF5i TB.\n\n";
-constexpr std::string_view kQuestion = "\n\nKas soovid veel midagi konvertida? (Y/N)";
+    "Tundmatu laiend! Kasuta b, Kb, Mb, Gb, Tb, B, KB, MB, GB v\xF5i TB.";
 constexpr std::string_view kReprimand = "Kirjuta kas Y v\xF5i N!";
+// Texts that follow each other without a read in between go out in one piece: the end of the
+// echo line with the second unit prompt, and the end of the result line with the question.
+constexpr std::string_view kEchoEnd = " milleks:\nSisesta laiend (b, B, KB, jne): ";
+constexpr std::string_view kResultEnd = "\n\n\n\nKas soovid veel midagi konvertida? (Y/N)";
+static_assert(kEchoEnd.ends_with(kUnitPrompt));
 
 }  // namespace
 
@@ -36,8 +40,7 @@ Ending converse(RunState& s, Reader& in, Writer& out) {
     out.text("\nTahad konvertida ");
     out.number(s.arv);
     out.echo(s.laiend);
-    out.text(" milleks:\n");
-    out.text(kUnitPrompt);
+    out.text(kEchoEnd);
     unitsRead = in.readWord(s.tolaiend) && unitsRead;
 
     // Names left over from an earlier cycle are not this cycle's units.
@@ -49,12 +52,10 @@ Ending converse(RunState& s, Reader& in, Writer& out) {
       out.text(" on sama, mis ");
       out.product(s.arv, s.konvert);
       out.echo(s.tolaiend);
-      out.text("\n\n");
     } else {
       out.text(kUnknownUnit);
     }
-
-    out.text(kQuestion);
+    out.text(kResultEnd);
     // An answer left over from an earlier cycle must not start another one.
     const bool answered = in.readWord(s.lopp);
     if (answered && (s.lopp == "Y" || s.lopp == "y")) continue;

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/fd_streams.h"
+#include "console/terminal.h"
 #include "dialogue/cycle.h"
-#include "dialogue/fd_streams.h"
-#include "dialogue/terminal.h"
 
 namespace konverter {
 

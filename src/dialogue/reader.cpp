@@ -1,83 +1,112 @@
 #include "dialogue/reader.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+
+#if FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1
 #include <charconv>
+#else
+#include <locale.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cmath>
+#endif
 
 namespace konverter {
 
 namespace {
 
-constexpr int kEnd = std::streambuf::traits_type::eof();
-
+// Space, \t, \n, \v, \f and \r, as bits of one mask.
 bool isSpace(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  constexpr std::uint64_t kSpaces =
+      1ULL << ' ' | 1ULL << '\t' | 1ULL << '\n' | 1ULL << '\v' | 1ULL << '\f' | 1ULL << '\r';
+  return c >= 0 && c <= ' ' && (kSpaces >> c & 1) != 0;
 }
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
+#if FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1
 
-int Reader::get() {
-  if (backCount_ > 0) return static_cast<unsigned char>(back_[--backCount_]);
-  return in_.sbumpc();
+// Reads the plain decimal text [first, last) into x exactly, with '.' as the point whatever the
+// locale. Fails when the value is out of the double's range: overflow, or too small to be
+// anything but 0.
+bool parseDecimal(const char* first, const char* last, double& x) {
+  return std::from_chars(first, last, x).ec == std::errc();
 }
 
-int Reader::peek() {
-  if (backCount_ > 0) return static_cast<unsigned char>(back_[backCount_ - 1]);
-  return in_.sgetc();
+#else
+
+// Where doubles are evaluated in a wider format (the x87 unit), the C++ library's from_chars
+// rounds some values twice; glibc's strtod is exact there. The "C" locale keeps '.' the point.
+bool parseDecimal(const char* first, const char*, double& x) {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+  errno = 0;
+  const double value = strtod_l(first, nullptr, c);
+  // ERANGE also marks an exact subnormal, which is a value like any other.
+  if (errno == ERANGE && (value == 0 || std::isinf(value))) return false;
+  x = value;
+  return true;
+}
+
+#endif
+
+}  // namespace
+
+int Reader::fill(std::size_t ahead) {
+  // The unread rest moves to the front; the buffer grows when it is all one number.
+  std::memmove(buf_.data(), buf_.data() + next_, unread());
+  end_ -= next_;
+  next_ = 0;
+  if (ahead >= buf_.size()) buf_.resize(2 * ahead);
+  while (ahead >= unread()) {
+    std::streamsize ready = in_.in_avail();
+    if (ready <= 0) {
+      // The stream holds nothing: sgetc() waits for input (and flushes what a prompt wrote).
+      if (in_.sgetc() == kEnd) return kEnd;
+      ready = std::max<std::streamsize>(in_.in_avail(), 1);
+    }
+    const auto room = static_cast<std::streamsize>(buf_.size() - end_);
+    end_ += static_cast<std::size_t>(in_.sgetn(&buf_[end_], std::min(ready, room)));
+  }
+  return static_cast<unsigned char>(buf_[ahead]);
 }
 
 bool Reader::skipWhitespace() {
-  int c = peek();
-  while (isSpace(c)) {
-    get();
-    c = peek();
+  for (;;) {
+    while (next_ < end_ && isSpace(static_cast<unsigned char>(buf_[next_]))) ++next_;
+    if (next_ < end_) return true;
+    if (fill(0) == kEnd) return false;
   }
-  return c != kEnd;
-}
-
-bool Reader::readDigits() {
-  bool any = false;
-  while (isDigit(peek())) {
-    token_.push_back(static_cast<char>(get()));
-    any = true;
-  }
-  return any;
 }
 
 bool Reader::readNumber(double& x) {
   if (failed_ || !skipWhitespace()) return fail();
-  token_.clear();
-  if (peek() == '+' || peek() == '-') token_.push_back(static_cast<char>(get()));
-  bool digits = readDigits();
-  if (peek() == '.') {
-    token_.push_back(static_cast<char>(get()));
-    digits = readDigits() || digits;
-  }
+  // The number's length so far; its bytes stay unread in the buffer until it is complete.
+  std::size_t n = 0;
+  const auto digitsFrom = [&](std::size_t from) {
+    for (n = from; isDigit(peek(n));) ++n;
+    return n > from;
+  };
+  bool digits = digitsFrom(peek() == '+' || peek() == '-' ? 1 : 0);
+  if (peek(n) == '.') digits = digitsFrom(n + 1) || digits;
   if (!digits) return fail();
-
-  if (peek() == 'e' || peek() == 'E') {
-    const char e = static_cast<char>(get());
-    char sign = 0;
-    if (peek() == '+' || peek() == '-') sign = static_cast<char>(get());
-    if (isDigit(peek())) {
-      token_.push_back(e);
-      if (sign != 0) token_.push_back(sign);
-      readDigits();
-    } else {
-      // Not an exponent after all: leave "e" (and its sign) for the next read.
-      if (sign != 0) unget(sign);
-      unget(e);
-    }
+  // An exponent only when digits follow the letter (and its sign); otherwise "e" or "e+" stays
+  // for the next read.
+  if (peek(n) == 'e' || peek(n) == 'E') {
+    const std::size_t letters = peek(n + 1) == '+' || peek(n + 1) == '-' ? 2 : 1;
+    if (isDigit(peek(n + letters))) digitsFrom(n + letters);
   }
 
-  // token_ is plain decimal notation, which from_chars reads exactly and with '.' as the point
-  // whatever the locale. It takes no leading '+'.
-  const char* first = token_.data();
+  // parseDecimal takes no leading '+'.
+  const char* first = &buf_[next_];
+  const char* last = first + n;
+  next_ += n;
   if (*first == '+') ++first;
   double value = 0;
-  if (std::from_chars(first, token_.data() + token_.size(), value).ec != std::errc()) {
-    return fail();  // out of the double's range: overflow, or too small to be anything but 0
-  }
+  if (!parseDecimal(first, last, value)) return fail();
   x = value;
   return true;
 }
@@ -85,7 +114,13 @@ bool Reader::readNumber(double& x) {
 bool Reader::readWord(std::string& w) {
   if (failed_ || !skipWhitespace()) return fail();
   w.clear();
-  for (int c = peek(); c != kEnd && !isSpace(c); c = peek()) w.push_back(static_cast<char>(get()));
+  // Appended a run at a time: a word of any length needs no room in the buffer.
+  do {
+    std::size_t run = next_;
+    while (run < end_ && !isSpace(static_cast<unsigned char>(buf_[run]))) ++run;
+    w.append(buf_.data() + next_, run - next_);
+    next_ = run;
+  } while (next_ == end_ && peek() != kEnd);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <streambuf>
 #include <string>
 
@@ -8,6 +9,8 @@ namespace konverter {
 // Reads whitespace-separated words and decimal numbers from a byte stream. Whitespace is exactly
 // space, \t, \n, \v, \f and \r; NUL and bytes from 0x80 up belong to words. Once a read fails,
 // every later read fails at once without touching the stream: a run never reads past a failure.
+// Takes from the stream what it already holds (in_avail()) and waits for more only when a read
+// needs it, so a stream that flushes prompts before it waits still does so at the same moments.
 class Reader {
  public:
   explicit Reader(std::streambuf& in) : in_(in) {}
@@ -27,22 +30,28 @@ class Reader {
   bool failed() const { return failed_; }
 
  private:
-  int get();
-  int peek();
-  void unget(char c) { back_[backCount_++] = c; }
+  static constexpr int kEnd = std::streambuf::traits_type::eof();
+
+  // The byte `ahead` places after the next unread one, or kEnd when the input ends before it.
+  // The bytes up to it stay in the buffer, contiguous, until the next peek.
+  int peek(std::size_t ahead = 0) {
+    return ahead < unread() ? static_cast<unsigned char>(buf_[next_ + ahead]) : fill(ahead);
+  }
+  std::size_t unread() const { return end_ - next_; }
+  int fill(std::size_t ahead);
   bool skipWhitespace();
   bool fail() {
     failed_ = true;
     return false;
   }
-  bool readDigits();
 
   std::streambuf& in_;
   bool failed_ = false;
-  // Lookahead returned to the stream: "e+" read before learning no digit follows.
-  char back_[2] = {};
-  int backCount_ = 0;
-  std::string token_;  // the number's text, reused so that long runs allocate nothing new
+  // Bytes taken from the stream and not yet read: [next_, end_) of buf_, which grows only for a
+  // number longer than itself.
+  std::string buf_ = std::string(4096, '\0');
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
 };
 
 }  // namespace konverter

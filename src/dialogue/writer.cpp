@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogue/terminal.h"
+#include "console/terminal.h"
 
 namespace konverter {
 
@@ -59,11 +59,7 @@ std::string generalOfDigits(const std::string& digits) {
 
 }  // namespace
 
-void Writer::text(std::string_view s) {
-  if (form_ == TextForm::Latin1) {
-    put(s);
-    return;
-  }
+void Writer::putUtf8(std::string_view s) {
   // Latin-1 to UTF-8: a byte from 0x80 up becomes two.
   for (std::size_t ascii = 0; !s.empty(); s.remove_prefix(ascii + 1)) {
     ascii = 0;
@@ -76,17 +72,7 @@ void Writer::text(std::string_view s) {
   }
 }
 
-void Writer::echo(std::string_view s) {
-#ifdef _WIN32
-  // A Windows console types in its input code page, and the UTF-8 written to it becomes Unicode.
-  if (form_ == TextForm::Utf8) {
-    put(consoleInputToUtf8(s));
-    return;
-  }
-#endif
-  // A POSIX terminal that gets UTF-8 types UTF-8.
-  put(s);
-}
+void Writer::putTyped(std::string_view s) { put(typedToUtf8(s)); }
 
 void Writer::number(double x) {
   char buf[kNumberRoom];

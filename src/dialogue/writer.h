@@ -3,11 +3,9 @@
 #include <streambuf>
 #include <string_view>
 
-namespace konverter {
+#include "console/text_form.h"
 
-// How the program's own texts are written. They are 8-bit (õ is 0xF5, as in Latin-1); a terminal
-// that shows UTF-8 gets them in UTF-8 instead.
-enum class TextForm { Latin1, Utf8 };
+namespace konverter {
 
 // Writes the dialogue's text and numbers to a byte stream. Numbers start in general notation
 // with six significant digits (5, 1.5, 1e+50) and, once useFixed() is called, are written in
@@ -17,9 +15,10 @@ class Writer {
   explicit Writer(std::streambuf& out, TextForm form = TextForm::Latin1) : out_(out), form_(form) {}
 
   // The program's own text, in the writer's form.
-  void text(std::string_view s);
-  // What the user typed, byte for byte as typed.
-  void echo(std::string_view s);
+  void text(std::string_view s) { form_ == TextForm::Latin1 ? put(s) : putUtf8(s); }
+  // What the user typed, so that it shows as typed: byte for byte, except that a terminal taking
+  // UTF-8 gets it in UTF-8 (a Windows console types in its own code page).
+  void echo(std::string_view s) { form_ == TextForm::Latin1 ? put(s) : putTyped(s); }
   void number(double x);
   // Writes x * factor, where factor is a power of two up to 2^43, in the current notation; past
   // the range of a double the product is still written exactly, not as inf.
@@ -29,6 +28,8 @@ class Writer {
 
  private:
   void put(std::string_view s) { out_.sputn(s.data(), static_cast<std::streamsize>(s.size())); }
+  void putUtf8(std::string_view latin1);
+  void putTyped(std::string_view typed);
 
   std::streambuf& out_;
   TextForm form_;

@@ -1,7 +1,6 @@
 #include "units/unit_table.h"
 
 #include <array>
-#include <cmath>
 #include <utility>
 
 namespace konverter {
@@ -35,8 +34,8 @@ bool setKonvert(RunState& s) {
   const auto from = unitExponent(s.laiend);
   const auto to = unitExponent(s.tolaiend);
   if (!from || !to) return false;
-  // |*from - *to| <= 43, so the factor is exact.
-  s.konvert = std::ldexp(1.0, *from - *to);
+  // Sizes in bits, powers of two up to 2^43: exact as doubles, and so is their quotient.
+  s.konvert = static_cast<double>(1ULL << *from) / static_cast<double>(1ULL << *to);
   return true;
 }
 

@@ -21,11 +21,11 @@ class FdOutBuf final : public std::streambuf {
 
  protected:
   int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* s, std::streamsize n) override;
   int sync() override { return drain(); }
 
  private:
   int drain();
-  long writeSome(const char* p, unsigned n) const;
 
   int fd_;
   bool console_;

@@ -1,21 +1,11 @@
-#include "dialogue/terminal.h"
+#include <io.h>
+#include <windows.h>
 
 #include <cerrno>
 
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <langinfo.h>
-#include <unistd.h>
-
-#include <clocale>
-#include <cstring>
-#endif
+#include "console/terminal.h"
 
 namespace konverter {
-
-#ifdef _WIN32
 
 namespace {
 
@@ -39,7 +29,7 @@ bool isWindowsConsole(int fd) {
 
 TextForm textFormFor(int fd) { return isWindowsConsole(fd) ? TextForm::Utf8 : TextForm::Latin1; }
 
-std::string consoleInputToUtf8(std::string_view typed) {
+std::string typedToUtf8(std::string_view typed) {
   const std::wstring wide = toWide(GetConsoleCP(), typed);
   const int size = static_cast<int>(wide.size());
   std::string utf8(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), size,
@@ -64,18 +54,5 @@ long writeConsoleUtf8(int fd, const char* text, unsigned size) {
   }
   return static_cast<long>(size);
 }
-
-#else
-
-bool isWindowsConsole(int) { return false; }
-
-TextForm textFormFor(int fd) {
-  if (isatty(fd) == 0) return TextForm::Latin1;
-  // Only the character type category: numbers keep '.' as the point under every locale.
-  if (std::setlocale(LC_CTYPE, "") == nullptr) return TextForm::Latin1;
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? TextForm::Utf8 : TextForm::Latin1;
-}
-
-#endif
 
 }  // namespace konverter

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/writer.h"
+#include "console/text_form.h"
 
 namespace konverter {
 
@@ -15,10 +15,11 @@ TextForm textFormFor(int fd);
 // True when `fd` is a Windows console, which then takes text as Unicode; never on POSIX.
 bool isWindowsConsole(int fd);
 
-#ifdef _WIN32
-// What the user typed on a console, from the console's input code page to UTF-8.
-std::string consoleInputToUtf8(std::string_view typed);
+// What the user typed on a terminal that gets UTF-8, as UTF-8: on a Windows console, converted
+// from the console's input code page; on POSIX, where such a terminal types UTF-8, as it is.
+std::string typedToUtf8(std::string_view typed);
 
+#ifdef _WIN32
 // Writes UTF-8 text to the console `fd` as Unicode. Returns the number of bytes written (all of
 // them) or -1.
 long writeConsoleUtf8(int fd, const char* text, unsigned size);

@@ -1,46 +1,13 @@
-#include "dialogue/fd_streams.h"
+#include "console/fd_streams.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "dialogue/terminal.h"
-
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <poll.h>
-#include <unistd.h>
-#endif
+#include "console/fd_io.h"
 
 namespace konverter {
 
 namespace {
-
-// On Windows the C runtime's text mode turns LF into CR LF on output and CR LF into LF on input.
-long readFd(int fd, char* buf, unsigned n) {
-#ifdef _WIN32
-  return _read(fd, buf, n);
-#else
-  return ::read(fd, buf, n);
-#endif
-}
-
-// After a call failed with `err`: when the descriptor is non-blocking and merely not ready
-// (EAGAIN), waits until it is and returns true; otherwise returns false.
-bool waitUntilReady(int err, int fd, bool forWriting) {
-#ifdef _WIN32
-  (void)err, (void)fd, (void)forWriting;
-  return false;
-#else
-  if (err != EAGAIN && err != EWOULDBLOCK) return false;
-  pollfd p{fd, static_cast<short>(forWriting ? POLLOUT : POLLIN), 0};
-  while (poll(&p, 1, -1) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
-#endif
-}
 
 // The end of the last whole UTF-8 character in [begin, end): a character cut by a full buffer
 // must not reach a console in two halves.
@@ -65,19 +32,14 @@ FdOutBuf::int_type FdOutBuf::overflow(int_type c) {
   return traits_type::not_eof(c);
 }
 
-long FdOutBuf::writeSome(const char* p, unsigned n) const {
-#ifdef _WIN32
-  if (console_) return writeConsoleUtf8(fd_, p, n);
-  const long written = _write(fd_, p, n);
-  // The C runtime reports a pipe whose reader has gone as EINVAL.
-  if (written < 0 &&
-      (GetLastError() == ERROR_NO_DATA || GetLastError() == ERROR_PIPE_NOT_CONNECTED)) {
-    errno = EPIPE;
+std::streamsize FdOutBuf::xsputn(const char* s, std::streamsize n) {
+  // The common case, a short text that fits, in one copy; the rest the generic way.
+  if (n <= epptr() - pptr()) {
+    std::memcpy(pptr(), s, static_cast<std::size_t>(n));
+    pbump(static_cast<int>(n));
+    return n;
   }
-  return written;
-#else
-  return ::write(fd_, p, n);
-#endif
+  return std::streambuf::xsputn(s, n);
 }
 
 int FdOutBuf::drain() {
@@ -85,7 +47,7 @@ int FdOutBuf::drain() {
   char* const end = console_ ? wholeUtf8End(pbase(), pptr()) : pptr();
   while (error_ == 0 && p < end) {
     // A write may take only part of the buffer (a signal, a pipe with little room).
-    const long n = writeSome(p, static_cast<unsigned>(end - p));
+    const long n = writeFd(fd_, p, static_cast<unsigned>(end - p), console_);
     if (n > 0) {
       p += n;
     } else if (n == 0) {

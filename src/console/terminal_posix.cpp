@@ -1,0 +1,24 @@
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstring>
+
+#include "console/terminal.h"
+
+namespace konverter {
+
+bool isWindowsConsole(int) { return false; }
+
+TextForm textFormFor(int fd) {
+  if (isatty(fd) == 0) return TextForm::Latin1;
+  // Only the character type category: numbers keep '.' as the point under every locale. The
+  // codeset, not the variable's spelling, decides: C.utf8 is UTF-8, and a locale that is not
+  // installed is not.
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return TextForm::Latin1;
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? TextForm::Utf8 : TextForm::Latin1;
+}
+
+std::string typedToUtf8(std::string_view typed) { return std::string(typed); }
+
+}  // namespace konverter
