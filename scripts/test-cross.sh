@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds static konverter binaries for other Debian architectures and runs them under
-# qemu-user: the number unit tests on each, and the end-to-end dialogue tests with the native
-# test runner, which expects the same bytes as on amd64.
+# qemu-user: the unit tests on each, the end-to-end dialogue tests with the native test runner,
+# which expects the same bytes as on amd64, and the differential test against the exact oracle.
 # Expects the native build in build/release (scripts/test.sh makes it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,5 +28,6 @@ for target in "${targets[@]}"; do
   "$qemu" "$dir/tests/unit_tests" --gtest_brief=1
   KONVERTER_CMD="$qemu $PWD/$dir/konverter" \
     build/release/tests/dialogue_tests --gtest_filter='Dialogue.*:Output.*' --gtest_brief=1
+  python3 tests/differential.py --runs 150 --cycles 200 -- "$qemu" "$dir/konverter"
   echo "== $arch: $((SECONDS - start)) s"
 done

@@ -24,11 +24,19 @@ deb=$work/konverter_${debversion}_$(dpkg --print-architecture).deb
 ls -l "$deb"
 
 echo "== lintian"
-lint=(lintian --fail-on error,warning --display-info "$deb")
 if [[ "$(id -u)" -eq 0 ]] && command -v runuser >/dev/null; then
-  HOME=/tmp runuser -u nobody -- "${lint[@]}"  # lintian advises against running as root
+  # lintian advises against running as root. As nobody it may not enter this folder (a home
+  # folder is private): it checks a world-readable copy of the package in a folder of its own.
+  lintdir=$(mktemp -d)
+  chmod 755 "$lintdir"
+  install -m 644 "$deb" "$lintdir/"
+  status=0
+  (cd "$lintdir" && HOME=$lintdir runuser -u nobody -- \
+    lintian --fail-on error,warning --display-info "$(basename "$deb")") || status=$?
+  rm -rf "$lintdir"
+  [[ $status -eq 0 ]] || exit "$status"
 else
-  "${lint[@]}"
+  lintian --fail-on error,warning --display-info "$deb"
 fi
 echo "lintian: no errors, no warnings"
 
