@@ -33,9 +33,12 @@ build_and_test() {
 static_checks() {
   clang-format --dry-run --Werror src/*.cpp src/*.h src/*/*.h src/*/*.cpp tests/*.h \
     tests/*.cpp fuzz/*.cpp bench/*.c
-  clang-tidy -p build/release --quiet src/*.cpp src/*/*.cpp fuzz/*.cpp
+  # The Windows sources are checked by their compiler (warnings as errors) in the MinGW build.
+  local sources=()
+  mapfile -t sources < <(ls src/*.cpp src/*/*.cpp fuzz/*.cpp | grep -v '_win32\.cpp$')
+  clang-tidy -p build/release --quiet "${sources[@]}"
   cppcheck --std=c++20 --enable=warning,performance,portability,style --error-exitcode=1 \
-    --inline-suppr --quiet -I src src fuzz
+    --inline-suppr --quiet -I src "${sources[@]}"
   local warnings
   warnings=$(groff -ww -z -t -man build/release/konverter.1 2>&1)
   [[ -z "$warnings" ]] || { echo "$warnings"; return 1; }

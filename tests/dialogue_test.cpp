@@ -274,6 +274,16 @@ TEST(Dialogue, ControlBytesInWords) {
   }
 }
 
+TEST(Dialogue, ANonBlockingInputWhoseWriterIsSlowIsWaitedFor) {
+  if (windowsBuild()) GTEST_SKIP() << "Windows pipes are not non-blocking";
+  // The input stops in the middle of the second quantity for a moment: reads find nothing ready.
+  const std::string input = "5 KB B y\n1024 Kb KB n\n";
+  expectRun("slow writer", input,
+            kBanner + cycle("5KB", result("5.00KB", "5120.00B")) +
+                cycle("1024.00Kb", result("1024.00Kb", "128.00KB")),
+            1, {.slowNonBlockingInput = true});
+}
+
 // Many cycles: enough for input and output to cross many buffer boundaries.
 struct LongRun {
   std::string input, out;
@@ -335,6 +345,20 @@ TEST(Output, OutputThatCannotBeWrittenIsAnError) {
                                                 .inputStaysOpen = true,
                                                 .seconds = 10});
     EXPECT_EQ(run.status, 2) << r.name << ", input open";
+  }
+}
+
+TEST(Output, AWriteThatFailsAfterTheInputWasReadIsAnError) {
+  if (windowsBuild()) GTEST_SKIP() << "a file size limit would stop Wine itself";
+  // The banner and the first prompt go out before the first read; the rest, after the input was
+  // read to its end, meets the file size limit.
+  const long limit = static_cast<long>(kBanner.size() + kAskQuantity.size()) + 10;
+  for (const char* input : {"5 KB B n\n", "5 KB B x\n"}) {
+    const KonverterRun run = runKonverter(input, {.fileSizeLimit = limit});
+    EXPECT_EQ(run.status, 2) << input;
+    EXPECT_EQ(run.err, "konverter: write error: File too large\n") << input;
+    EXPECT_EQ(run.out, (kBanner + cycle("5KB", "")).substr(0, static_cast<std::size_t>(limit)))
+        << input << ": what fitted is not what was written";
   }
 }
 

@@ -1,5 +1,6 @@
 // Types into konverter on a pseudo-terminal as a user would, and checks that each prompt is on
 // the screen while the program waits, before anything is typed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -10,6 +11,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,17 +23,19 @@
 
 namespace {
 
-// konverter (or `command`) on a new pseudo-terminal, with the locale variables of `env` only.
-// After the first screen that does not show what it should, every later step returns at once.
+// konverter (or `command`) on a new pseudo-terminal, with the locale variables of `env` only;
+// `inChild` may then move standard input or output elsewhere. After the first screen that does
+// not show what it should, every later step returns at once.
 class Terminal {
  public:
   explicit Terminal(const std::vector<std::string>& env = {},
                     std::vector<std::string> command = {KONVERTER_PATH},
-                    const termios* mode = nullptr) {
+                    const termios* mode = nullptr, const std::function<void()>& inChild = {}) {
     pid_ = forkpty(&fd_, nullptr, mode, nullptr);
     if (pid_ == 0) {
       for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH"}) unsetenv(name);
       for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+      if (inChild) inChild();
       alarm(60);
       std::vector<char*> argv;
       for (auto& word : command) argv.push_back(word.data());
@@ -128,7 +134,9 @@ TEST(Terminal, OwnTextsInTheTerminalsCharacterSet) {
     std::string vOi;  // "või" as the terminal gets it
   } rows[] = {
       {"C.UTF-8", {"LANG=C.UTF-8"}, "v\xC3\xB5i"},
+      {"C.utf8, as locale -a spells it", {"LANG=C.utf8"}, "v\xC3\xB5i"},
       {"LC_CTYPE alone", {"LANG=C", "LC_CTYPE=C.UTF-8"}, "v\xC3\xB5i"},
+      {"a UTF-8 locale that is not installed", {"LANG=xx_XX.UTF-8"}, "v\xF5i"},
       {"C", {"LANG=C"}, "v\xF5i"},
       {"no locale", {}, "v\xF5i"},
       {"Latin-1", latin1.env(), "v\xF5i"},
@@ -146,6 +154,41 @@ TEST(Terminal, OwnTextsInTheTerminalsCharacterSet) {
   }
 }
 
+// Runs `body` with a new file's name; the file is removed afterwards.
+void withFile(const std::string& contents, const std::function<void(const std::string&)>& body) {
+  char name[] = "/tmp/konverter-pty-XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
+  close(fd);
+  body(name);
+  unlink(name);
+}
+
+TEST(Terminal, TheOutputDecidesTheFormNotTheInput) {
+  const std::string unknown = "Tundmatu laiend! Kasuta b, Kb, Mb, Gb, Tb, B, KB, MB, GB ";
+  const std::string echo = kAskUnit + "\nTahad konvertida 5k\xF5 milleks:\n" + kAskUnit;
+  // Input from a file, output on a UTF-8 terminal: UTF-8.
+  withFile("5 k\xF5 B x\n", [&](const std::string& input) {
+    Terminal t({"LANG=C.UTF-8"}, {KONVERTER_PATH}, nullptr,
+               [&] { dup2(open(input.c_str(), O_RDONLY), 0); });
+    t.expectScreen(kBanner + kAskQuantity + echo + unknown + "v\xC3\xB5i TB.\n\n" + kQuestion +
+                   "Kirjuta kas Y v\xC3\xB5i N!");
+    EXPECT_EQ(t.exitStatus(), 0);
+  });
+  // Input typed on a UTF-8 terminal, output to a file: the 8-bit bytes.
+  withFile("", [&](const std::string& output) {
+    Terminal t({"LANG=C.UTF-8"}, {KONVERTER_PATH}, nullptr,
+               [&] { dup2(open(output.c_str(), O_WRONLY), 1); });
+    t.type("5 k\xF5 B x\n");
+    EXPECT_EQ(t.exitStatus(), 0);
+    std::ifstream file(output, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}),
+              kBanner + kAskQuantity + echo + unknown + "v\xF5i TB.\n\n" + kQuestion +
+                  "Kirjuta kas Y v\xF5i N!");
+  });
+}
+
 TEST(Terminal, WindowsConsoleShowsUnicode) {
   if (!windowsBuild()) GTEST_SKIP() << "for the Windows build";
   // Under an Estonian locale Wine gives the console the Estonian OEM code page (775), in which
@@ -159,8 +202,11 @@ TEST(Terminal, WindowsConsoleShowsUnicode) {
   cfmakeraw(&raw);
   Terminal t(estonian.env(), konverterCommand(), &raw);
   t.screenWith("Sisesta kogus");
-  t.type("5 kb B x\r");
+  // The unit typed, k\xC3\xB5 in the terminal's UTF-8, reaches konverter in the console's code
+  // page and is echoed as typed.
+  t.type("5 k\xC3\xB5 B x\r");
   const std::string screen = t.screenWith(" N!");
+  EXPECT_NE(screen.find("Tahad konvertida 5k\xC3\xB5 milleks:"), std::string::npos) << screen;
   EXPECT_NE(screen.find("GB v\xC3\xB5i TB."), std::string::npos) << screen;
   EXPECT_NE(screen.find("Kirjuta kas Y v\xC3\xB5i N!"), std::string::npos) << screen;
 }

@@ -30,11 +30,25 @@ std::string slurp(const std::string& path) {
 }
 
 // In the child, before exec: the time limit and the output cap (a core dump would be output too).
-void limitChild(unsigned seconds) {
-  alarm(seconds);
-  const rlimit cap{kRunOutputCap, kRunOutputCap}, none{0, 0};
+void limitChild(const RunOptions& options) {
+  alarm(options.seconds);
+  const rlim_t size = options.fileSizeLimit > 0 ? options.fileSizeLimit : kRunOutputCap;
+  const rlimit cap{size, size}, none{0, 0};
   setrlimit(RLIMIT_FSIZE, &cap);
   setrlimit(RLIMIT_CORE, &none);
+  if (options.fileSizeLimit > 0) signal(SIGXFSZ, SIG_IGN);
+}
+
+// Writes `s` to the pipe `fd`, or as much as konverter reads before it ends (SIGPIPE ignored).
+void writeAll(int fd, const std::string& s) {
+  const auto old = signal(SIGPIPE, SIG_IGN);
+  for (std::size_t done = 0; done < s.size();) {
+    const ssize_t n = write(fd, s.data() + done, s.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  signal(SIGPIPE, old);
 }
 
 // Reads the pipe until its writer is gone, or kills `pid` when it writes more than the cap.
@@ -73,16 +87,20 @@ bool windowsBuild() {
 
 KonverterRun runKonverter(const std::string& input, const RunOptions& options) {
   const std::string in = tempFile(input), out = tempFile(""), err = tempFile("");
-  std::vector<std::string> cmd = konverterCommand();
+  std::vector<std::string> cmd = options.wrapper;
+  for (const auto& word : konverterCommand()) cmd.push_back(word);
   cmd.insert(cmd.end(), options.args.begin(), options.args.end());
 
+  const bool inputPiped = options.inputStaysOpen || options.slowNonBlockingInput;
   int inputPipe[2] = {-1, -1};
+  if (inputPiped && pipe(inputPipe) != 0) throw std::runtime_error("pipe failed");
   if (options.inputStaysOpen) {
-    if (pipe(inputPipe) != 0) throw std::runtime_error("pipe failed");
     if (write(inputPipe[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
       throw std::runtime_error("input too long for a pipe");
     }
   }
+  // The flag belongs to the pipe's open file, which konverter's standard input shares.
+  if (options.slowNonBlockingInput) fcntl(inputPipe[0], F_SETFL, O_NONBLOCK);
   int pipeFds[2] = {-1, -1};
   const bool piped = options.output == Output::ClosedPipe || options.output == Output::SmallPipe;
   if (piped && pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
@@ -94,10 +112,10 @@ KonverterRun runKonverter(const std::string& input, const RunOptions& options) {
 
   const pid_t pid = fork();
   if (pid == 0) {
-    limitChild(options.seconds);
+    limitChild(options);
     signal(SIGPIPE, options.ignoreSigpipe ? SIG_IGN : SIG_DFL);
     for (const auto& e : options.env) putenv(const_cast<char*>(e.c_str()));
-    dup2(options.inputStaysOpen ? inputPipe[0] : open(in.c_str(), O_RDONLY), 0);
+    dup2(inputPiped ? inputPipe[0] : open(in.c_str(), O_RDONLY), 0);
     dup2(open(err.c_str(), O_WRONLY | O_TRUNC), 2);
     switch (options.output) {
       case Output::File:
@@ -125,13 +143,24 @@ KonverterRun runKonverter(const std::string& input, const RunOptions& options) {
 
   KonverterRun run;
   if (piped) close(pipeFds[1]);
+  if (options.slowNonBlockingInput) {
+    close(inputPipe[0]);
+    inputPipe[0] = -1;
+    writeAll(inputPipe[1], input.substr(0, input.size() / 2));
+    usleep(300000);
+    writeAll(inputPipe[1], input.substr(input.size() / 2));
+    close(inputPipe[1]);
+    inputPipe[1] = -1;
+  }
   if (options.output == Output::SmallPipe) {
     run.out = drainPipe(pipeFds[0], pid);
     close(pipeFds[0]);
   }
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
-  for (const int fd : inputPipe) close(fd);
+  for (const int fd : inputPipe) {
+    if (fd >= 0) close(fd);
+  }
   if (options.output == Output::File) run.out = slurp(out);
   run.err = slurp(err);
   run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;

@@ -25,7 +25,14 @@ struct RunOptions {
   // Standard input is a pipe that stays open after `input`, as a terminal where nobody types
   // (input of up to a pipe's capacity).
   bool inputStaysOpen = false;
-  unsigned seconds = kRunSeconds;  // the time limit
+  // Standard input is a non-blocking pipe whose writer is slow: the input comes in two halves,
+  // the second a moment after the first, and a read in between finds nothing (EAGAIN).
+  bool slowNonBlockingInput = false;
+  // A limit on the size of files konverter writes (with SIGXFSZ ignored, a write past it fails
+  // with EFBIG), instead of the output cap.
+  long fileSizeLimit = 0;
+  unsigned seconds = kRunSeconds;         // the time limit
+  std::vector<std::string> wrapper = {};  // words before the command, e.g. strace and options
 };
 
 // The result of running the real konverter binary on given standard input bytes.

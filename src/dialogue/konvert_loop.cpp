@@ -1,12 +1,10 @@
 #include "dialogue/konvert_loop.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "console/fd_streams.h"
 #include "console/terminal.h"
-#include "dialogue/cycle.h"
 
 namespace konverter {
 
@@ -24,17 +22,24 @@ Writer& standardOutput() {
   return out;
 }
 
+int exitStatus(Ending ending, int writeError, std::FILE* err) {
+  if (writeError != 0) {
+    std::fprintf(err, "konverter: write error: %s\n", std::strerror(writeError));
+    return 2;
+  }
+  return ending == Ending::Declined ? 1 : 0;
+}
+
 void konvertLoop() {
   static FdInBuf stdinBuf(0, stdoutBuf());
   static Reader in(stdinBuf);
   static RunState state;
   const Ending ending = converse(state, in, standardOutput());
+  // Everything reaches standard output, or fails to, before the status is decided.
   standardOutput().flush();
-  if (const int error = stdoutBuf().error(); error != 0) {
-    std::fprintf(stderr, "konverter: write error: %s\n", std::strerror(error));
-    std::exit(2);
+  if (const int status = exitStatus(ending, stdoutBuf().error(), stderr); status != 0) {
+    std::exit(status);
   }
-  if (ending == Ending::Declined) std::exit(1);
 }
 
 }  // namespace konverter

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdio>
+
+#include "dialogue/cycle.h"
 #include "dialogue/writer.h"
 
 namespace konverter {
@@ -13,5 +16,10 @@ Writer& standardOutput();
 // When standard output cannot be written, reads no more, says why on standard error and ends
 // the process with status 2.
 void konvertLoop();
+
+// The exit status of a dialogue that ended with `ending` after all its output was flushed: 2
+// when a write failed (`writeError`, the errno of the first failed write, is not 0), saying so on
+// `err`; otherwise 1 after a decline and 0 after the reprimand.
+int exitStatus(Ending ending, int writeError, std::FILE* err);
 
 }  // namespace konverter

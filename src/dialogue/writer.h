@@ -28,8 +28,8 @@ class Writer {
 
  private:
   void put(std::string_view s) { out_.sputn(s.data(), static_cast<std::streamsize>(s.size())); }
-  void putUtf8(std::string_view latin1);
-  void putTyped(std::string_view typed);
+  void putUtf8(std::string_view s);
+  void putTyped(std::string_view s);
 
   std::streambuf& out_;
   TextForm form_;
