@@ -164,7 +164,7 @@ def verdict_windows():
     exe = WINDOWS_BUILD / "konverter.exe"
     script = (f"source scripts/wine-env.sh && KONVERTER_TARGET=windows "
               f"KONVERTER_CMD=\"$wine {exe}\" {BUILD}/tests/dialogue_tests "
-              "--gtest_filter='Dialogue.*:Output.*:Terminal.WindowsConsole*' --gtest_brief=1 && "
+              "--gtest_filter='Dialogue.*:Output.*:Options.*:Terminal.WindowsConsole*' --gtest_brief=1 && "
               f"python3 tests/differential.py --crlf --runs 2 --cycles 500 -- \"$wine\" {exe}")
     try:
         tests = run(["bash", "-c", script], timeout=TEST_SECONDS * 2)

@@ -34,5 +34,5 @@ echo "the zip holds the stripped konverter.exe ($(stat -c %s "$exe") bytes), REA
 
 source scripts/wine-env.sh
 KONVERTER_TARGET=windows KONVERTER_CMD="$wine $exe" build/release/tests/dialogue_tests \
-  --gtest_filter='Dialogue.*:Output.*:Terminal.WindowsConsole*' --gtest_brief=1
+  --gtest_filter='Dialogue.*:Output.*:Options.*:Terminal.WindowsConsole*' --gtest_brief=1
 python3 tests/differential.py --crlf --runs 12 --cycles 2500 -- "$wine" "$exe"

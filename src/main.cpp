@@ -1,9 +1,12 @@
 #include "dialogue/cycle.h"
 #include "dialogue/konvert_loop.h"
+#include "dialogue/options.h"
 
-// Command-line arguments are ignored.
-int main() {
-  konverter::writeBanner(konverter::standardOutput());
-  konverter::konvertLoop();
+// --help and --version as the first argument are answered; every other argument is ignored.
+int main(int argc, char* argv[]) {
+  using namespace konverter;
+  if (argc > 1 && writeOption(argv[1], standardOutput())) return flushStandardOutput();
+  writeBanner(standardOutput());
+  konvertLoop();
   return 0;
 }

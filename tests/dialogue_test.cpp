@@ -238,8 +238,50 @@ TEST(Dialogue, FailedReads) {
 }
 
 TEST(Dialogue, ArgumentsAreIgnored) {
+  // All but --help and --version as the first; those two, too, in a later place.
   expectRun("arguments", "1.5 KB B N", kBanner + cycle("1.5KB", result("1.50KB", "1536.00B")), 1,
-            {.args = {"--help", "-v", "5"}});
+            {.args = {"-v", "--help", "--version", "5"}});
+  expectRun("--HELP", "1.5 KB B N", kBanner + cycle("1.5KB", result("1.50KB", "1536.00B")), 1,
+            {.args = {"--HELP"}});
+}
+
+TEST(Options, HelpAndVersionAnswerWithoutReadingTheInput) {
+  const struct {
+    const char* option;
+    std::string first, last;  // the first and the last line
+  } rows[] = {
+      {"--version", "konverter " KONVERTER_VERSION "\n",
+       "Litsents: MIT <https://opensource.org/licenses/MIT>\n"},
+      {"--help", "Kasutamine: konverter [--help | --version]\n", "Vaata ka: man konverter\n"},
+  };
+  for (const auto& r : rows) {
+    // Standard input stays open: an answer that waited for it would run into the time limit.
+    const KonverterRun run = runKonverter(
+        "5 KB B n", {.args = {r.option, "--ignored"}, .inputStaysOpen = true, .seconds = 10});
+    EXPECT_EQ(run.status, 0) << r.option;
+    EXPECT_EQ(ownStderr(run.err), "") << r.option;
+    const std::string first = lineEnds(r.first), last = lineEnds(r.last);
+    EXPECT_EQ(run.out.substr(0, first.size()), first) << r.option;
+    ASSERT_GE(run.out.size(), last.size()) << r.option;
+    EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last) << r.option;
+  }
+  const KonverterRun help = runKonverter("", {.args = {"--help"}});
+  for (const char* line : {" b, Kb, Mb, Gb, Tb (bitid) ja B, KB, MB, GB, TB (baidid)",
+                           "\n  0  ", "\n  1  ", "\n  2  ", "  --help  ", "  --version  "}) {
+    EXPECT_NE(help.out.find(line), std::string::npos) << line;
+  }
+  // Three lines, the first with the version.
+  const KonverterRun version = runKonverter("", {.args = {"--version"}});
+  EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 3);
+}
+
+TEST(Options, AnAnswerThatCannotBeWrittenIsAnError) {
+  for (const char* option : {"--help", "--version"}) {
+    const KonverterRun run = runKonverter("", {.args = {option}, .output = Output::DevFull});
+    EXPECT_EQ(run.status, 2) << option;
+    EXPECT_EQ(ownStderr(run.err), lineEnds("konverter: write error: No space left on device\n"))
+        << option;
+  }
 }
 
 TEST(Dialogue, DecimalPointStaysAPointUnderACommaLocale) {

@@ -9,11 +9,11 @@
 namespace konverter {
 namespace {
 
-// What exitStatus() returns and writes, with errno holding `errnoThen` when it is called.
-std::pair<int, std::string> finish(Ending ending, int writeError, int errnoThen) {
+// What writeErrorStatus() returns and writes, with errno holding `errnoThen` when it is called.
+std::pair<int, std::string> finish(int writeError, int errnoThen) {
   std::FILE* err = std::tmpfile();
   errno = errnoThen;
-  const int status = exitStatus(ending, writeError, err);
+  const int status = writeErrorStatus(writeError, err);
   std::rewind(err);
   std::string text(200, '\0');
   text.resize(std::fread(text.data(), 1, text.size(), err));
@@ -21,21 +21,19 @@ std::pair<int, std::string> finish(Ending ending, int writeError, int errnoThen)
   return {status, text};
 }
 
-TEST(ExitStatus, AWriteErrorDecidesAndIsNamedWhateverErrnoHoldsLater) {
+TEST(WriteErrorStatus, IsTwoAndNamesTheSavedErrorWhateverErrnoHoldsLater) {
   const struct {
-    Ending ending;
     int writeError;
     int status;
     std::string message;
   } rows[] = {
-      {Ending::Declined, 0, 1, ""},
-      {Ending::Reprimanded, 0, 0, ""},
-      {Ending::Declined, ENOSPC, 2, "konverter: write error: No space left on device\n"},
-      {Ending::Reprimanded, EPIPE, 2, "konverter: write error: Broken pipe\n"},
+      {0, 0, ""},
+      {ENOSPC, 2, "konverter: write error: No space left on device\n"},
+      {EPIPE, 2, "konverter: write error: Broken pipe\n"},
   };
   for (const auto& r : rows) {
     // A later call (a read, a poll) may have left another error in errno.
-    EXPECT_EQ(finish(r.ending, r.writeError, EINTR), std::make_pair(r.status, r.message));
+    EXPECT_EQ(finish(r.writeError, EINTR), std::make_pair(r.status, r.message));
   }
 }
 

@@ -22,12 +22,15 @@ Writer& standardOutput() {
   return out;
 }
 
-int exitStatus(Ending ending, int writeError, std::FILE* err) {
-  if (writeError != 0) {
-    std::fprintf(err, "konverter: write error: %s\n", std::strerror(writeError));
-    return 2;
-  }
-  return ending == Ending::Declined ? 1 : 0;
+int writeErrorStatus(int writeError, std::FILE* err) {
+  if (writeError == 0) return 0;
+  std::fprintf(err, "konverter: write error: %s\n", std::strerror(writeError));
+  return 2;
+}
+
+int flushStandardOutput() {
+  standardOutput().flush();
+  return writeErrorStatus(stdoutBuf().error(), stderr);
 }
 
 void konvertLoop() {
@@ -36,10 +39,8 @@ void konvertLoop() {
   static RunState state;
   const Ending ending = converse(state, in, standardOutput());
   // Everything reaches standard output, or fails to, before the status is decided.
-  standardOutput().flush();
-  if (const int status = exitStatus(ending, stdoutBuf().error(), stderr); status != 0) {
-    std::exit(status);
-  }
+  if (const int status = flushStandardOutput(); status != 0) std::exit(status);
+  if (ending == Ending::Declined) std::exit(1);
 }
 
 }  // namespace konverter

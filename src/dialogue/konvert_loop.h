@@ -17,9 +17,12 @@ Writer& standardOutput();
 // the process with status 2.
 void konvertLoop();
 
-// The exit status of a dialogue that ended with `ending` after all its output was flushed: 2
-// when a write failed (`writeError`, the errno of the first failed write, is not 0), saying so on
-// `err`; otherwise 1 after a decline and 0 after the reprimand.
-int exitStatus(Ending ending, int writeError, std::FILE* err);
+// Flushes standard output. Returns 0 when everything was written; otherwise says why on standard
+// error and returns 2.
+int flushStandardOutput();
+
+// 0 when `writeError` (the errno of the first failed write) is 0; otherwise says so on `err` and
+// returns 2.
+int writeErrorStatus(int writeError, std::FILE* err);
 
 }  // namespace konverter

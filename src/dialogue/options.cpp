@@ -1,0 +1,48 @@
+#include "dialogue/options.h"
+
+namespace konverter {
+
+namespace {
+
+// In the program's 8-bit text, as all its texts (\xE4 is ä, \xF5 õ, \xF6 ö, \xFC ü).
+constexpr std::string_view kHelp =
+    "Kasutamine: konverter [--help | --version]\n"
+    "\n"
+    "Teisendab digitaalse andmehulga \xFChest \xFChikust teise. K\xFCsib standardsisendist\n"
+    "kogust, selle \xFChikut ja soovitud \xFChikut ning kirjutab tulemuse kahe komakohaga\n"
+    "standardv\xE4ljundisse. Sisend v\xF5ib tulla ka torust v\xF5i failist.\n"
+    "\n"
+    "\xDChikud: b, Kb, Mb, Gb, Tb (bitid) ja B, KB, MB, GB, TB (baidid); iga eesliide\n"
+    "on 1024 korda suurem, bait on 8 bitti.\n"
+    "\n"
+    "V\xE4ljumiskoodid:\n"
+    "  0  vastus polnud Y ega N (ka sisendi l\xF5pp)\n"
+    "  1  vastus oli N v\xF5i n\n"
+    "  2  standardv\xE4ljundisse ei saanud kirjutada\n"
+    "\n"
+    "V\xF5tmed:\n"
+    "  --help     n\xE4itab seda abi ja l\xF5petab\n"
+    "  --version  n\xE4itab versiooni ja l\xF5petab\n"
+    "\n"
+    "Vaata ka: man konverter\n";
+
+constexpr std::string_view kVersion =
+    "konverter " KONVERTER_VERSION
+    "\n"
+    "Copyright (c) 2026 the konverter authors\n"
+    "Litsents: MIT <https://opensource.org/licenses/MIT>\n";
+
+}  // namespace
+
+bool writeOption(std::string_view arg, Writer& out) {
+  if (arg == "--help") {
+    out.text(kHelp);
+  } else if (arg == "--version") {
+    out.text(kVersion);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace konverter
