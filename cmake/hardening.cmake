@@ -33,6 +33,8 @@ else()
   add_compile_options($<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
 endif()
 
+# Checked at every configure: a cached answer may stem from other linker flags.
+unset(KONVERTER_STATIC_PIE CACHE)
 set(CMAKE_REQUIRED_FLAGS -fPIE)
 set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
 check_cxx_source_compiles("int main() {}" KONVERTER_STATIC_PIE)

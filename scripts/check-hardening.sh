@@ -14,8 +14,8 @@ if [[ "$binary" == *.exe ]]; then
   for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
     grep -q "$flag" <<<"$flags" || { echo "$binary: no $flag" >&2; exit 1; }
   done
-  x86_64-w64-mingw32-nm "$binary" | grep -q '__stack_chk_fail' ||
-    { echo "$binary: no stack protector" >&2; exit 1; }
+  symbols=$(x86_64-w64-mingw32-nm "$binary")
+  grep -q ' T __stack_chk_fail$' <<<"$symbols" || { echo "$binary: no stack protector" >&2; exit 1; }
   echo "$binary: HIGH_ENTROPY_VA, DYNAMIC_BASE, NX_COMPAT, stack protector"
   exit 0
 fi

@@ -23,7 +23,7 @@ for target in "${targets[@]}"; do
   echo "== $arch: cross build and tests under $qemu"
   dir=build/cross/$arch
   KONVERTER_TRIPLE=$triple cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DKONVERTER_WERROR=ON >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DKONVERTER_WERROR=ON -DCMAKE_EXE_LINKER_FLAGS= >/dev/null
   # Only a failed build's output is shown (the linker warns about gtest's unused getaddrinfo).
   cmake --build "$dir" --target konverter unit_tests -j "$(nproc)" >"$dir/build.log" 2>&1 ||
     { cat "$dir/build.log"; exit 1; }

@@ -1,0 +1,105 @@
+# Sourced by the scripts that build and check downloads, from the repository root: the version,
+# the packing of the downloads, and the checks they share.
+
+# The project's version, from project() in CMakeLists.txt.
+project_version() {
+  sed -n 's/^project(konverter VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
+}
+
+# The Debian package's version, from debian/changelog.
+deb_version() {
+  dpkg-parsechangelog -S Version
+}
+
+# What a piped `5 KB B x` dialogue writes, byte for byte (status 0).
+expected_dialogue() {
+  printf '%s' $'\n|--------------------- Pelmorastik konverter ---------------------|\n' \
+    $'Konvertida saab \n b       B\n Kb      KB\n Mb      MB\n Gb      GB\n Tb      TB\n' \
+    'Sisesta kogus (arv):            Sisesta laiend (b, B, KB, jne): ' \
+    $'\nTahad konvertida 5KB milleks:\n' \
+    $'Sisesta laiend (b, B, KB, jne): 5.00KB on sama, mis 5120.00B\n\n' \
+    $'\n\nKas soovid veel midagi konvertida? (Y/N)Kirjuta kas Y v\xF5i N!'
+}
+
+# Runs `5 KB B x` through the command given (e.g. qemu-arm path/konverter) and compares the bytes
+# and the status with expected_dialogue.
+check_dialogue() {
+  local got status=0
+  got=$(mktemp)
+  printf '5 KB B x\n' | "$@" >"$got" || status=$?
+  if ! cmp -s "$got" <(expected_dialogue) || [[ $status -ne 0 ]]; then
+    echo "$*: the dialogue is not byte for byte right (status $status)" >&2
+    rm -f "$got"
+    return 1
+  fi
+  rm -f "$got"
+}
+
+# Files get the last commit's time, so that archives do not depend on when they were made.
+source_date_epoch() {
+  git log -1 --format=%ct
+}
+
+# pack_tarball BINARY MANDIR OUT.tar.gz TOP: a deterministic tarball (sorted entries, owner 0,
+# the commit's time, gzip without a name or time) of TOP/ holding BINARY, stripped, as konverter,
+# the man pages from MANDIR (konverter.1, konverter.et.1), README.md, LICENSE and CHANGELOG.md.
+# STRIP names the strip program for the binary's architecture.
+pack_tarball() {
+  local binary=$1 mandir=$2 out=$3 top=$4 stage
+  stage=$(mktemp -d)
+  install -d -m 755 "$stage/$top"
+  "${STRIP:-strip}" -o "$stage/$top/konverter" "$binary"
+  chmod 755 "$stage/$top/konverter"
+  install -m 644 "$mandir/konverter.1" "$mandir/konverter.et.1" README.md LICENSE CHANGELOG.md \
+    "$stage/$top/"
+  tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$(source_date_epoch)" \
+    --format=gnu -C "$stage" -cf - "$top" | gzip -n -9 >"$out"
+  rm -rf "$stage"
+}
+
+# pack_zip EXE OUT.zip TOP: the Windows download, a deterministic zip (sorted entries, no extra
+# fields, the commit's time in UTC) of TOP/ holding EXE, stripped, README.md, LICENSE and
+# CHANGELOG.md.
+pack_zip() {
+  local exe=$1 out=$2 top=$3 stage
+  stage=$(mktemp -d)
+  install -d -m 755 "$stage/$top"
+  x86_64-w64-mingw32-strip -o "$stage/$top/konverter.exe" "$exe"
+  chmod 755 "$stage/$top/konverter.exe"
+  install -m 644 README.md LICENSE CHANGELOG.md "$stage/$top/"
+  TZ=UTC touch -d "@$(source_date_epoch)" "$stage/$top"/*
+  rm -f "$out"
+  (cd "$stage" && find "$top" -type f | LC_ALL=C sort |
+    TZ=UTC zip -X -D -9 -q "$(realpath -m "$OLDPWD/$out")" -@)
+  rm -rf "$stage"
+}
+
+# build_deb WORKDIR [nocheck]: builds the Debian package from a copy of the sources in WORKDIR the
+# standard way (dpkg-buildpackage, with the tests unless nocheck) and prints the .deb's path.
+build_deb() {
+  local work=$1 check=${2:-} version src
+  version=$(project_version)
+  src=$work/konverter-$version
+  rm -rf "$work" && mkdir -p "$src"
+  git ls-files -z --cached --others --exclude-standard | tar --null -c -T - | tar -x -C "$src"
+  (cd "$src" && DEB_BUILD_OPTIONS=${check:+nocheck} dpkg-buildpackage -us -uc -b \
+    >../build.log 2>&1) || { tail -n 80 "$work/build.log" >&2; return 1; }
+  echo "$work/konverter_$(deb_version)_$(dpkg --print-architecture).deb"
+}
+
+# lint_deb DEB: lintian, failing on errors and warnings.
+lint_deb() {
+  local deb=$1 lintdir status=0
+  if [[ "$(id -u)" -eq 0 ]] && command -v runuser >/dev/null; then
+    # lintian advises against running as root. As nobody it may not enter this folder (a home
+    # folder is private): it checks a world-readable copy in a folder of its own.
+    lintdir=$(mktemp -d)
+    chmod 755 "$lintdir"
+    install -m 644 "$deb" "$lintdir/"
+    (cd "$lintdir" && HOME=$lintdir runuser -u nobody -- \
+      lintian --fail-on error,warning --display-info "$(basename "$deb")") || status=$?
+    rm -rf "$lintdir"
+    return "$status"
+  fi
+  lintian --fail-on error,warning --display-info "$deb"
+}

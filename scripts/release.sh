@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Makes every download of the current version in build/dist, and checks them:
+#   konverter-X.Y.Z-linux-ARCH.tar.gz  static, stripped, hardened konverter for x86_64, aarch64,
+#                                      armv7, ppc64le, s390x and i686, with the man pages,
+#                                      README.md, LICENSE and CHANGELOG.md
+#   konverter-X.Y.Z-win64.zip          konverter.exe for 64-bit Windows, with the documents
+#   konverter_X.Y.Z-N_amd64.deb        the Debian package
+#   SHA256SUMS                         for `sha256sum -c SHA256SUMS`
+# The same commit gives the same bytes from any folder, at any time, by any user: times come
+# from the last commit, build folders are mapped away and archives are packed deterministically.
+# Reuses the build trees of scripts/test.sh where they exist (same configuration).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/dist.sh
+
+version=$(project_version)
+SOURCE_DATE_EPOCH=$(source_date_epoch)
+export SOURCE_DATE_EPOCH
+dist=build/dist
+rm -rf "$dist" && mkdir -p "$dist"
+jobs=$(nproc)
+
+# Debian architecture, tarball architecture, compiler triple (none: native), qemu-user command,
+# and whether the program is a static PIE (see scripts/test-cross.sh).
+targets=(
+  "amd64   x86_64  -                     -            pie"
+  "arm64   aarch64 aarch64-linux-gnu     qemu-aarch64 pie"
+  "armhf   armv7   arm-linux-gnueabihf   qemu-arm     --no-pie"
+  "ppc64el ppc64le powerpc64le-linux-gnu qemu-ppc64le --no-pie"
+  "s390x   s390x   s390x-linux-gnu       qemu-s390x   --no-pie"
+  "i386    i686    i686-linux-gnu        qemu-i386    pie"
+)
+for target in "${targets[@]}"; do
+  read -r arch name triple qemu pie <<<"$target"
+  echo "== $name"
+  if [[ "$triple" == - ]]; then
+    dir=build/release
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    strip=strip run=()
+  else
+    dir=build/cross/$arch
+    # An empty CMAKE_EXE_LINKER_FLAGS replaces a -static that an older tree may hold.
+    KONVERTER_TRIPLE=$triple cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS= >/dev/null 2>&1
+    strip=$triple-strip run=("$qemu")
+  fi
+  cmake --build "$dir" --target konverter -j "$jobs" >"$dir/release.log" 2>&1 ||
+    { cat "$dir/release.log"; exit 1; }
+  scripts/check-hardening.sh "$dir/konverter" "$pie"
+  top=konverter-$version-linux-$name
+  STRIP=$strip pack_tarball "$dir/konverter" build/release "$dist/$top.tar.gz" "$top"
+  # The download itself: one top folder, a static stripped binary that holds the dialogue.
+  check=$(mktemp -d)
+  tar -xzf "$dist/$top.tar.gz" -C "$check"
+  [[ "$(ls "$check")" == "$top" ]] || { echo "$top.tar.gz: not one top folder $top" >&2; exit 1; }
+  description=$(file -b "$check/$top/konverter")
+  [[ "$description" == *static* && "$description" == *", stripped"* ]] ||
+    { echo "$top: konverter is not static and stripped: $description" >&2; exit 1; }
+  check_dialogue "${run[@]}" "$check/$top/konverter"
+  echo "$top.tar.gz: $(tar -tzf "$dist/$top.tar.gz" | tr '\n' ' ')"
+  rm -rf "$check"
+done
+
+echo "== win64"
+cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DKONVERTER_TESTS=OFF >/dev/null
+cmake --build build/windows -j "$jobs" >build/windows/release.log 2>&1 ||
+  { cat build/windows/release.log; exit 1; }
+scripts/check-hardening.sh build/windows/konverter.exe
+pack_zip build/windows/konverter.exe "$dist/konverter-$version-win64.zip" \
+  "konverter-$version-win64"
+unzip -Z1 "$dist/konverter-$version-win64.zip"
+
+echo "== Debian package"
+deb=$(build_deb build/dist-deb nocheck)
+lint_deb "$deb"
+cp "$deb" "$dist/"
+
+echo "== SHA256SUMS"
+(cd "$dist" && LC_ALL=C sha256sum -- * >SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS &&
+  sha256sum -c --quiet SHA256SUMS)
+cat "$dist/SHA256SUMS"
