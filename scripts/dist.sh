@@ -82,6 +82,8 @@ build_deb() {
   src=$work/konverter-$version
   rm -rf "$work" && mkdir -p "$src"
   git ls-files -z --cached --others --exclude-standard | tar --null -c -T - | tar -x -C "$src"
+  # Files older than SOURCE_DATE_EPOCH would keep their own time in the package: all get it.
+  find "$src" -exec touch -h -d "@$(source_date_epoch)" {} +
   (cd "$src" && DEB_BUILD_OPTIONS=${check:+nocheck} dpkg-buildpackage -us -uc -b \
     >../build.log 2>&1) || { tail -n 80 "$work/build.log" >&2; return 1; }
   echo "$work/konverter_$(deb_version)_$(dpkg --print-architecture).deb"
