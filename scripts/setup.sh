@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages what building konverter needs; with --tests, also what every
 # test needs (clang's fuzzer, the static checkers, the cross compilers with qemu-user, the
-# Windows cross compiler with Wine and unzip, and the Debian packaging tools with man).
+# Windows cross compiler with Wine, zip and unzip, the Debian packaging tools with man, and
+# checksec).
 # Installs only what is missing, except under CI (CI=true), where it always installs.
 set -euo pipefail
 
@@ -10,8 +11,8 @@ if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev googletest clang libclang-rt-dev clang-tidy clang-format cppcheck
              qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu
              g++-s390x-linux-gnu g++-i686-linux-gnu
-             g++-mingw-w64-x86-64-posix wine64 unzip
-             debhelper dpkg-dev lintian man-db groff-base)
+             g++-mingw-w64-x86-64-posix wine64 zip unzip
+             debhelper dpkg-dev lintian man-db groff-base checksec python3 file)
 fi
 
 missing=()

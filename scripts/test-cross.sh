@@ -28,8 +28,7 @@ for target in "${targets[@]}"; do
   cmake --build "$dir" --target konverter unit_tests -j "$(nproc)" >"$dir/build.log" 2>&1 ||
     { cat "$dir/build.log"; exit 1; }
   scripts/check-hardening.sh "$dir/konverter" "$pie"
-  # The test programs are linked dynamically: qemu finds the target's libraries in its sysroot.
-  "$qemu" -L "/usr/$triple" "$dir/tests/unit_tests" --gtest_brief=1
+  "$qemu" "$dir/tests/unit_tests" --gtest_brief=1
   KONVERTER_CMD="$qemu $PWD/$dir/konverter" \
     build/release/tests/dialogue_tests --gtest_filter='Dialogue.*:Output.*:Options.*' --gtest_brief=1
   python3 tests/differential.py --runs 150 --cycles 200 -- "$qemu" "$dir/konverter"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds konverter.exe with MinGW-w64, packs the Windows download (a zip) and checks it,
-# and runs the dialogue tests under Wine on the konverter.exe from the zip: on pipes, files and
-# a console.
+# Cross-builds konverter.exe with MinGW-w64, packs the Windows download (a zip, as
+# scripts/release.sh does) and checks it, and runs the dialogue tests and the differential test
+# under Wine on the konverter.exe from the zip: on pipes, files and a console.
 # Expects the native build in build/release (scripts/test.sh makes it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,26 +11,26 @@ cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake 
   -DCMAKE_BUILD_TYPE=Release -DKONVERTER_WERROR=ON -DKONVERTER_TESTS=OFF >/dev/null
 cmake --build build/windows -j "$(nproc)"
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
-name=konverter-$version-win64
-rm -f "build/windows/$name.zip"
-(cd build/windows && cpack >/dev/null)
+source scripts/dist.sh
+name=konverter-$(project_version)-win64
 zip=build/windows/$name.zip
+pack_zip build/windows/konverter.exe "$zip" "$name"
 ls -l "$zip"
 expected=$(printf '%s\n' "$name/CHANGELOG.md" "$name/LICENSE" "$name/README.md" \
   "$name/konverter.exe")
-contents=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
+contents=$(unzip -Z1 "$zip" | sort)
 if [[ "$contents" != "$expected" ]]; then
   printf 'the zip holds:\n%s\nexpected:\n%s\n' "$contents" "$expected" >&2
   exit 1
 fi
 rm -rf build/windows/unzipped && unzip -q "$zip" -d build/windows/unzipped
 exe=$PWD/build/windows/unzipped/$name/konverter.exe
-if x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug_'; then
+if x86_64-w64-mingw32-objdump -h "$exe" | grep -c '\.debug_' >/dev/null; then
   echo "konverter.exe in the zip is not stripped" >&2
   exit 1
 fi
 echo "the zip holds the stripped konverter.exe ($(stat -c %s "$exe") bytes), README, LICENSE, CHANGELOG"
+scripts/check-hardening.sh build/windows/konverter.exe
 
 source scripts/wine-env.sh
 KONVERTER_TARGET=windows KONVERTER_CMD="$wine $exe" build/release/tests/dialogue_tests \

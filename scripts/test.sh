@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds konverter and runs every test: a build with warnings as errors, the same tests under
-# the address and undefined-behaviour sanitizers, the static checkers, a minute of fuzzing, the
-# Windows zip and the dialogue tests on it under Wine, the tests on five other Linux
-# architectures under qemu-user, and the Debian package with lintian. Prints what each stage
-# cost.
+# Builds konverter and runs every test: the README's first command, a build with warnings as
+# errors, the same tests under the address and undefined-behaviour sanitizers, the static
+# checkers, a minute of fuzzing, the Windows zip and the dialogue tests on it under Wine, the
+# tests on five other Linux architectures under qemu-user, the Debian package with lintian, and
+# the downloads built twice and compared. Prints what each stage cost.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,6 +30,17 @@ build_and_test() {
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 }
 
+# The README's first command as a newcomer runs it (standard input at its end: the dialogue runs
+# one cycle and ends with the reprimand), and the binary it builds is hardened.
+readme_build() {
+  local command
+  command=$(awk '/^    /{ print substr($0, 5); exit }' README.md)
+  echo "$command"
+  bash -c "$command" </dev/null
+  echo
+  scripts/check-hardening.sh build/konverter
+}
+
 static_checks() {
   clang-format --dry-run --Werror src/*.cpp src/*.h src/*/*.h src/*/*.cpp tests/*.h \
     tests/*.cpp fuzz/*.cpp bench/*.c
@@ -40,11 +51,12 @@ static_checks() {
   cppcheck --std=c++20 --enable=warning,performance,portability,style --error-exitcode=1 \
     --inline-suppr --quiet -I src "${sources[@]}"
   local warnings
-  warnings=$(groff -ww -z -t -man build/release/konverter.1 2>&1)
+  warnings=$(groff -ww -z -t -man build/release/konverter.1 build/release/konverter.et.1 2>&1)
   [[ -z "$warnings" ]] || { echo "$warnings"; return 1; }
 }
 
 stage "packages" scripts/setup.sh --tests
+stage "README build" readme_build
 stage "build and tests" build_and_test build/release -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 stage "sanitizers" build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKONVERTER_SANITIZE=ON
@@ -53,6 +65,7 @@ stage "fuzzing" scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 stage "Windows and Wine" scripts/test-windows.sh
 stage "cross and qemu-user" scripts/test-cross.sh
 stage "Debian package" scripts/test-deb.sh
+stage "downloads, reproducible" scripts/test-reproducible.sh
 
 echo "== all tests passed; what each stage cost:"
 printf '%s\n' "${costs[@]}"

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <string>
 #endif
 
 namespace konverter {
@@ -41,10 +42,13 @@ bool parseDecimal(const char* first, const char* last, double& x) {
 
 // Where doubles are evaluated in a wider format (the x87 unit), the C++ library's from_chars
 // rounds some values twice; glibc's strtod is exact there. The "C" locale keeps '.' the point.
-bool parseDecimal(const char* first, const char*, double& x) {
+// strtod reads a string of its own: it must see neither what follows the number (0x10 is 0 and
+// "x10") nor the rest of the buffer.
+bool parseDecimal(const char* first, const char* last, double& x) {
   static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+  const std::string text(first, last);
   errno = 0;
-  const double value = strtod_l(first, nullptr, c);
+  const double value = strtod_l(text.c_str(), nullptr, c);
   // ERANGE also marks an exact subnormal, which is a value like any other.
   if (errno == ERANGE && (value == 0 || std::isinf(value))) return false;
   x = value;
