@@ -266,8 +266,8 @@ TEST(Options, HelpAndVersionAnswerWithoutReadingTheInput) {
     EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last) << r.option;
   }
   const KonverterRun help = runKonverter("", {.args = {"--help"}});
-  for (const char* line : {" b, Kb, Mb, Gb, Tb (bitid) ja B, KB, MB, GB, TB (baidid)",
-                           "\n  0  ", "\n  1  ", "\n  2  ", "  --help  ", "  --version  "}) {
+  for (const char* line : {" b, Kb, Mb, Gb, Tb (bitid) ja B, KB, MB, GB, TB (baidid)", "\n  0  ",
+                           "\n  1  ", "\n  2  ", "  --help  ", "  --version  "}) {
     EXPECT_NE(help.out.find(line), std::string::npos) << line;
   }
   // Three lines, the first with the version.

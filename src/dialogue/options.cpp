@@ -26,11 +26,10 @@ constexpr std::string_view kHelp =
     "\n"
     "Vaata ka: man konverter\n";
 
-constexpr std::string_view kVersion =
-    "konverter " KONVERTER_VERSION
-    "\n"
-    "Copyright (c) 2026 the konverter authors\n"
-    "Litsents: MIT <https://opensource.org/licenses/MIT>\n";
+constexpr std::string_view kVersion = "konverter " KONVERTER_VERSION
+                                      "\n"
+                                      "Copyright (c) 2026 the konverter authors\n"
+                                      "Litsents: MIT <https://opensource.org/licenses/MIT>\n";
 
 }  // namespace
 
