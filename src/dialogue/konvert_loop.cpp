@@ -5,6 +5,7 @@
 
 #include "console/fd_streams.h"
 #include "console/terminal.h"
+#include "dialogue/cycle.h"
 
 namespace konverter {
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "dialogue/cycle.h"
 #include "dialogue/writer.h"
 
 namespace konverter {
