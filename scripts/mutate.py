@@ -19,6 +19,7 @@ import fnmatch
 import os
 import random
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -174,6 +175,8 @@ def verdict_windows():
 
 
 def main():
+    # A kill restores the file being mutated too (the finally below runs).
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--sample", type=int, default=None, help="mutants to try (default: all)")
