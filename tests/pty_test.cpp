@@ -202,9 +202,12 @@ TEST(Terminal, WindowsConsoleShowsUnicode) {
   cfmakeraw(&raw);
   Terminal t(estonian.env(), konverterCommand(), &raw);
   t.screenWith("Sisesta kogus");
+  // The unit prompt alone is the next write: it arrives whole, its first letter too.
+  t.type("5\r");
+  EXPECT_NE(t.screenWith("Sisesta laiend").find("Sisesta laiend"), std::string::npos);
   // The unit typed, k\xC3\xB5 in the terminal's UTF-8, reaches konverter in the console's code
   // page and is echoed as typed.
-  t.type("5 k\xC3\xB5 B x\r");
+  t.type("k\xC3\xB5 B x\r");
   const std::string screen = t.screenWith(" N!");
   EXPECT_NE(screen.find("Tahad konvertida 5k\xC3\xB5 milleks:"), std::string::npos) << screen;
   EXPECT_NE(screen.find("GB v\xC3\xB5i TB."), std::string::npos) << screen;
