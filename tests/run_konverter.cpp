@@ -87,8 +87,7 @@ bool windowsBuild() {
 
 KonverterRun runKonverter(const std::string& input, const RunOptions& options) {
   const std::string in = tempFile(input), out = tempFile(""), err = tempFile("");
-  std::vector<std::string> cmd = options.wrapper;
-  for (const auto& word : konverterCommand()) cmd.push_back(word);
+  std::vector<std::string> cmd = konverterCommand();
   cmd.insert(cmd.end(), options.args.begin(), options.args.end());
 
   const bool inputPiped = options.inputStaysOpen || options.slowNonBlockingInput;

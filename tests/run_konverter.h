@@ -32,7 +32,6 @@ struct RunOptions {
   // with EFBIG), instead of the output cap.
   long fileSizeLimit = 0;
   unsigned seconds = kRunSeconds;         // the time limit
-  std::vector<std::string> wrapper = {};  // words before the command, e.g. strace and options
 };
 
 // The result of running the real konverter binary on given standard input bytes.
