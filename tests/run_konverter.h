@@ -31,7 +31,7 @@ struct RunOptions {
   // A limit on the size of files konverter writes (with SIGXFSZ ignored, a write past it fails
   // with EFBIG), instead of the output cap.
   long fileSizeLimit = 0;
-  unsigned seconds = kRunSeconds;         // the time limit
+  unsigned seconds = kRunSeconds;  // the time limit
 };
 
 // The result of running the real konverter binary on given standard input bytes.
