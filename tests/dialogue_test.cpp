@@ -278,7 +278,7 @@ TEST(Options, HelpAndVersionAnswerWithoutReadingTheInput) {
 TEST(Options, AnAnswerThatCannotBeWrittenIsAnError) {
   for (const char* option : {"--help", "--version"}) {
     const KonverterRun run = runKonverter("", {.args = {option}, .output = Output::DevFull});
-    EXPECT_EQ(run.status, 2) << option;
+    EXPECT_EQ(run.status, 2) << option << ", standard error:\n" << run.err;
     EXPECT_EQ(ownStderr(run.err), lineEnds("konverter: write error: No space left on device\n"))
         << option;
   }
