@@ -1,6 +1,28 @@
 # Sourced by the scripts that build and check downloads, from the repository root: the version,
 # the packing of the downloads, and the checks they share.
 
+# The Linux builds: Debian architecture, the tarball's name for it, compiler triple (- for the
+# native build), qemu-user command, and whether the program is a static PIE: Debian 12's C
+# library for armhf, ppc64el and s390x has no rcrt1.o, so there it is a static program that is
+# not a PIE.
+linux_targets=(
+  "amd64   x86_64  -                     -            pie"
+  "arm64   aarch64 aarch64-linux-gnu     qemu-aarch64 pie"
+  "armhf   armv7   arm-linux-gnueabihf   qemu-arm     --no-pie"
+  "ppc64el ppc64le powerpc64le-linux-gnu qemu-ppc64le --no-pie"
+  "s390x   s390x   s390x-linux-gnu       qemu-s390x   --no-pie"
+  "i386    i686    i686-linux-gnu        qemu-i386    pie"
+)
+
+# configure_cross DIR TRIPLE [CMAKE OPTION...]: a Release build tree for another architecture. An
+# empty CMAKE_EXE_LINKER_FLAGS replaces a -static that an older tree may hold.
+configure_cross() {
+  local dir=$1 triple=$2
+  shift 2
+  KONVERTER_TRIPLE=$triple cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS= "$@" >/dev/null
+}
+
 # The project's version, from project() in CMakeLists.txt.
 project_version() {
   sed -n 's/^project(konverter VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt

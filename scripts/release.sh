@@ -20,17 +20,7 @@ dist=build/dist
 rm -rf "$dist" && mkdir -p "$dist"
 jobs=$(nproc)
 
-# Debian architecture, tarball architecture, compiler triple (none: native), qemu-user command,
-# and whether the program is a static PIE (see scripts/test-cross.sh).
-targets=(
-  "amd64   x86_64  -                     -            pie"
-  "arm64   aarch64 aarch64-linux-gnu     qemu-aarch64 pie"
-  "armhf   armv7   arm-linux-gnueabihf   qemu-arm     --no-pie"
-  "ppc64el ppc64le powerpc64le-linux-gnu qemu-ppc64le --no-pie"
-  "s390x   s390x   s390x-linux-gnu       qemu-s390x   --no-pie"
-  "i386    i686    i686-linux-gnu        qemu-i386    pie"
-)
-for target in "${targets[@]}"; do
+for target in "${linux_targets[@]}"; do
   read -r arch name triple qemu pie <<<"$target"
   echo "== $name"
   if [[ "$triple" == - ]]; then
@@ -39,9 +29,7 @@ for target in "${targets[@]}"; do
     strip=strip run=()
   else
     dir=build/cross/$arch
-    # An empty CMAKE_EXE_LINKER_FLAGS replaces a -static that an older tree may hold.
-    KONVERTER_TRIPLE=$triple cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake \
-      -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS= >/dev/null 2>&1
+    configure_cross "$dir" "$triple"
     strip=$triple-strip run=("$qemu")
   fi
   cmake --build "$dir" --target konverter -j "$jobs" >"$dir/release.log" 2>&1 ||
