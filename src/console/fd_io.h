@@ -8,8 +8,8 @@ namespace konverter {
 // Reads up to `n` bytes from `fd`: the count, 0 at the end of the input, or -1 with errno set.
 long readFd(int fd, char* buf, unsigned n);
 
-// Writes up to `n` bytes to `fd` (a Windows console when `console`, taking UTF-8): the count
-// written, or -1 with errno set (EPIPE for a pipe whose reader has gone).
+// Writes up to `n` bytes to `fd` (through the platform console when `console`, taking UTF-8): the
+// count written, or -1 with errno set (EPIPE for a pipe whose reader has gone).
 long writeFd(int fd, const char* p, unsigned n, bool console);
 
 // After a call on `fd` failed with `err`: when the descriptor is non-blocking and merely not

@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "console/fd_io.h"
-#include "console/terminal.h"
+#include "console/terminal_win32.h"
 
 namespace konverter {
 

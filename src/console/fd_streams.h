@@ -10,7 +10,8 @@ namespace konverter {
 // remembered, and from then on output is dropped and pubsync() returns -1.
 class FdOutBuf final : public std::streambuf {
  public:
-  // With `console` (a Windows console), the bytes are UTF-8 and are written as Unicode.
+  // With `console` (the platform console: a Windows console, a web page), the bytes are UTF-8 and
+  // go out through the console, each write holding whole characters.
   explicit FdOutBuf(int fd, bool console = false);
   ~FdOutBuf() override { drain(); }
   FdOutBuf(const FdOutBuf&) = delete;

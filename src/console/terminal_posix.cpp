@@ -8,15 +8,14 @@
 
 namespace konverter {
 
-bool isWindowsConsole(int) { return false; }
-
-TextForm textFormFor(int fd) {
-  if (isatty(fd) == 0) return TextForm::Latin1;
+OutputKind outputKind(int fd) {
+  if (isatty(fd) == 0) return {};
   // Only the character type category: numbers keep '.' as the point under every locale. The
   // codeset, not the variable's spelling, decides: C.utf8 is UTF-8, and a locale that is not
   // installed is not.
-  if (std::setlocale(LC_CTYPE, "") == nullptr) return TextForm::Latin1;
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? TextForm::Utf8 : TextForm::Latin1;
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return {};
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) return {};
+  return {TextForm::Utf8, false};
 }
 
 std::string typedToUtf8(std::string_view typed) { return std::string(typed); }

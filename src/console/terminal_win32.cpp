@@ -1,3 +1,5 @@
+#include "console/terminal_win32.h"
+
 #include <io.h>
 #include <windows.h>
 
@@ -22,12 +24,11 @@ std::wstring toWide(unsigned codePage, std::string_view s) {
 
 }  // namespace
 
-bool isWindowsConsole(int fd) {
+OutputKind outputKind(int fd) {
   DWORD mode = 0;
-  return GetConsoleMode(handleOf(fd), &mode) != 0;
+  if (GetConsoleMode(handleOf(fd), &mode) == 0) return {};
+  return {TextForm::Utf8, true};
 }
-
-TextForm textFormFor(int fd) { return isWindowsConsole(fd) ? TextForm::Utf8 : TextForm::Latin1; }
 
 std::string typedToUtf8(std::string_view typed) {
   const std::wstring wide = toWide(GetConsoleCP(), typed);

@@ -11,15 +11,21 @@ namespace konverter {
 
 namespace {
 
+// Standard output is asked once what it is; its buffer and its writer both follow the answer.
+const OutputKind& stdoutKind() {
+  static const OutputKind kind = outputKind(1);
+  return kind;
+}
+
 FdOutBuf& stdoutBuf() {
-  static FdOutBuf buf(1, isWindowsConsole(1));
+  static FdOutBuf buf(1, stdoutKind().console);
   return buf;
 }
 
 }  // namespace
 
 Writer& standardOutput() {
-  static Writer out(stdoutBuf(), textFormFor(1));
+  static Writer out(stdoutBuf(), stdoutKind().form);
   return out;
 }
 

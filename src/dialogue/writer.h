@@ -3,7 +3,7 @@
 #include <streambuf>
 #include <string_view>
 
-#include "console/text_form.h"
+#include "console/output_kind.h"
 
 namespace konverter {
 
