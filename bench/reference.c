@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "expected_text.h"
+
 static int exponent(const char* u) {
   static const char* names[] = {"b", "Kb", "Mb", "Gb", "Tb", "B", "KB", "MB", "GB", "TB"};
   static const int e[] = {0, 10, 20, 30, 40, 3, 13, 23, 33, 43};
@@ -19,17 +21,16 @@ int main(void) {
   double arv = 0;
   char laiend[64] = "", tolaiend[64] = "", lopp[64] = "";
   int fixed = 0;
-  printf(
-      "\n|--------------------- Pelmorastik konverter ---------------------|\n"
-      "Konvertida saab \n b       B\n Kb      KB\n Mb      MB\n Gb      GB\n Tb      TB\n");
+  fputs(KONVERTER_BANNER, stdout);
   for (;;) {
-    printf("Sisesta kogus (arv):            ");
+    fputs(KONVERTER_ASK_QUANTITY, stdout);
     if (scanf("%lf", &arv) != 1) break;
-    printf("Sisesta laiend (b, B, KB, jne): ");
+    fputs(KONVERTER_ASK_UNIT, stdout);
     if (scanf("%63s", laiend) != 1) break;
-    printf(fixed ? "\nTahad konvertida %.2f%s milleks:\n" : "\nTahad konvertida %g%s milleks:\n",
+    printf(fixed ? KONVERTER_ECHO "%.2f%s" KONVERTER_ECHO_END
+                 : KONVERTER_ECHO "%g%s" KONVERTER_ECHO_END,
            arv, laiend);
-    printf("Sisesta laiend (b, B, KB, jne): ");
+    fputs(KONVERTER_ASK_UNIT, stdout);
     if (scanf("%63s", tolaiend) != 1) break;
     fixed = 1;
     int from = exponent(laiend), to = exponent(tolaiend);
@@ -37,11 +38,11 @@ int main(void) {
       double k = 1;
       for (int d = from - to; d > 0; --d) k *= 2;
       for (int d = from - to; d < 0; ++d) k /= 2;
-      printf("%.2f%s on sama, mis %.2f%s\n\n", arv, laiend, arv * k, tolaiend);
+      printf("%.2f%s" KONVERTER_SAME "%.2f%s" KONVERTER_RESULT_END, arv, laiend, arv * k, tolaiend);
     } else {
-      printf("Tundmatu laiend! Kasuta b, Kb, Mb, Gb, Tb, B, KB, MB, GB v\xF5i TB.\n\n");
+      fputs(KONVERTER_UNKNOWN, stdout);
     }
-    printf("\n\nKas soovid veel midagi konvertida? (Y/N)");
+    fputs(KONVERTER_QUESTION, stdout);
     if (scanf("%63s", lopp) != 1) break;
     if (strcmp(lopp, "Y") == 0 || strcmp(lopp, "y") == 0) continue;
     if (strcmp(lopp, "N") == 0 || strcmp(lopp, "n") == 0) {
@@ -50,6 +51,6 @@ int main(void) {
     }
     break;
   }
-  printf("Kirjuta kas Y v\xF5i N!");
+  fputs(KONVERTER_REPRIMAND, stdout);
   return 0;
 }

@@ -14,7 +14,7 @@ konverter=$(konverter_binary "${2:-}")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cc -O2 -o "$work/reference" bench/reference.c
+cc -O2 -I tests -o "$work/reference" bench/reference.c
 
 # Quantities of varied size and units from the whole table; the last answer declines.
 awk -v n="$cycles" 'BEGIN {

@@ -7,25 +7,13 @@
 #include <string_view>
 
 #include "dialogue/cycle.h"
+#include "expected_text.h"
 #include "units/unit_table.h"
 
 namespace {
 
 using std::string_view;
 using namespace konverter;
-
-constexpr string_view kBanner =
-    "\n|--------------------- Pelmorastik konverter ---------------------|\n"
-    "Konvertida saab \n b       B\n Kb      KB\n Mb      MB\n Gb      GB\n Tb      TB\n";
-constexpr string_view kAskQuantity = "Sisesta kogus (arv):            ";
-constexpr string_view kAskUnit = "Sisesta laiend (b, B, KB, jne): ";
-constexpr string_view kEcho = "\nTahad konvertida ";
-constexpr string_view kEchoEnd = " milleks:\n";
-constexpr string_view kUnknown =
-    "Tundmatu laiend! Kasuta b, Kb, Mb, Gb, Tb, B, KB, MB, GB v\xF5i TB.\n\n";
-constexpr string_view kSame = " on sama, mis ";
-constexpr string_view kQuestion = "\n\nKas soovid veel midagi konvertida? (Y/N)";
-constexpr string_view kReprimand = "Kirjuta kas Y v\xF5i N!";
 
 void check(bool ok) {
   if (!ok) std::abort();

@@ -1,6 +1,9 @@
 # Sourced by the scripts that build and check downloads, from the repository root: the version,
 # the packing of the downloads, and the checks they share.
 
+# The repository, for the checks that run from another folder.
+repository=$PWD
+
 # The Linux builds: Debian architecture, the tarball's name for it, compiler triple (- for the
 # native build), qemu-user command, and whether the program is a static PIE: Debian 12's C
 # library for armhf, ppc64el and s390x has no rcrt1.o, so there it is a static program that is
@@ -33,28 +36,10 @@ deb_version() {
   dpkg-parsechangelog -S Version
 }
 
-# What a piped `5 KB B x` dialogue writes, byte for byte (status 0).
-expected_dialogue() {
-  printf '%s' $'\n|--------------------- Pelmorastik konverter ---------------------|\n' \
-    $'Konvertida saab \n b       B\n Kb      KB\n Mb      MB\n Gb      GB\n Tb      TB\n' \
-    'Sisesta kogus (arv):            Sisesta laiend (b, B, KB, jne): ' \
-    $'\nTahad konvertida 5KB milleks:\n' \
-    $'Sisesta laiend (b, B, KB, jne): 5.00KB on sama, mis 5120.00B\n\n' \
-    $'\n\nKas soovid veel midagi konvertida? (Y/N)Kirjuta kas Y v\xF5i N!'
-}
-
-# Runs `5 KB B x` through the command given (e.g. qemu-arm path/konverter) and compares the bytes
-# and the status with expected_dialogue.
+# Runs the golden sessions (tests/dialogue.json) through the command given (e.g. qemu-arm
+# path/konverter) and compares the bytes and the status with the file's.
 check_dialogue() {
-  local got status=0
-  got=$(mktemp)
-  printf '5 KB B x\n' | "$@" >"$got" || status=$?
-  if ! cmp -s "$got" <(expected_dialogue) || [[ $status -ne 0 ]]; then
-    echo "$*: the dialogue is not byte for byte right (status $status)" >&2
-    rm -f "$got"
-    return 1
-  fi
-  rm -f "$got"
+  python3 "$repository/tests/golden.py" -- "$@" >/dev/null
 }
 
 # Files get the last commit's time, so that archives do not depend on when they were made.

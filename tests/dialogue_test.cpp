@@ -48,13 +48,12 @@ const std::string kDblMaxInBits =
     "4793121711265181426084223321864698969991313801078636544.00";
 
 std::string result(const std::string& from, const std::string& to) {
-  return from + " on sama, mis " + to + "\n\n";
+  return from + kSame + to + kResultEnd;
 }
 
 // One cycle's output from the quantity prompt to the question.
 std::string cycle(const std::string& echo, const std::string& resultLine) {
-  return kAskQuantity + kAskUnit + "\nTahad konvertida " + echo + " milleks:\n" + kAskUnit +
-         resultLine + kQuestion;
+  return kAskQuantity + kAskUnit + kEcho + echo + kEchoEnd + kAskUnit + resultLine + kQuestion;
 }
 
 std::string printable(const std::string& s) {
@@ -117,12 +116,8 @@ void expectRun(const std::string& name, const std::string& input, const std::str
 
 TEST(Dialogue, WorkedExampleByteForByte) {
   expectRun("5 KB B N", "5\nKB\nB\nN\n",
-            "\n|--------------------- Pelmorastik konverter ---------------------|\n"
-            "Konvertida saab \n b       B\n Kb      KB\n Mb      MB\n Gb      GB\n Tb      TB\n"
-            "Sisesta kogus (arv):            Sisesta laiend (b, B, KB, jne): \n"
-            "Tahad konvertida 5KB milleks:\n"
-            "Sisesta laiend (b, B, KB, jne): 5.00KB on sama, mis 5120.00B\n\n"
-            "\n\nKas soovid veel midagi konvertida? (Y/N)",
+            kBanner + kAskQuantity + kAskUnit + kEcho + "5KB" + kEchoEnd + kAskUnit + "5.00KB" +
+                kSame + "5120.00B" + kResultEnd + kQuestion,
             1);
 }
 

@@ -11,11 +11,13 @@ the bytes and the exit status; a failure prints the seed, the input and the firs
 line. The seed is new on every run unless --seed is given, so that a failing seed can be
 replayed.
 
-Usage: differential.py [--seed N] [--runs R] [--cycles C] [--crlf] -- command...
+Usage: differential.py [--seed N] [--runs R] [--cycles C] [--crlf] [--utf8] -- command...
 """
 
 import argparse
+import json
 import math
+import pathlib
 import random
 import subprocess
 import sys
@@ -27,13 +29,16 @@ UNITS = {"b": 0, "Kb": 10, "Mb": 20, "Gb": 30, "Tb": 40,
 NAMES = list(UNITS)
 DBL_MAX = Fraction(float.fromhex("0x1.fffffffffffffp1023"))
 
-BANNER = ("\n|--------------------- Pelmorastik konverter ---------------------|\n"
-          "Konvertida saab \n b       B\n Kb      KB\n Mb      MB\n Gb      GB\n Tb      TB\n")
-ASK_QUANTITY = "Sisesta kogus (arv):            "
-ASK_UNIT = "Sisesta laiend (b, B, KB, jne): "
-QUESTION = "\n\nKas soovid veel midagi konvertida? (Y/N)"
-REPRIMAND = "Kirjuta kas Y v\xf5i N!"
-UNKNOWN = "Tundmatu laiend! Kasuta b, Kb, Mb, Gb, Tb, B, KB, MB, GB v\xf5i TB.\n\n"
+# The program's texts, from the golden file that the other scripts and the browser tests share.
+TEXTS = json.loads((pathlib.Path(__file__).with_name("dialogue.json")).read_text("ascii"))["texts"]
+BANNER = TEXTS["banner"]
+ASK_QUANTITY = TEXTS["askQuantity"]
+ASK_UNIT = TEXTS["askUnit"]
+ECHO, ECHO_END = TEXTS["echo"], TEXTS["echoEnd"]
+SAME, RESULT_END = TEXTS["same"], TEXTS["resultEnd"]
+QUESTION = TEXTS["question"]
+REPRIMAND = TEXTS["reprimand"]
+UNKNOWN = TEXTS["unknown"]
 
 
 # --- The oracle: what konverter must write, from exact arithmetic ---------------------------
@@ -123,11 +128,10 @@ class Run:
         x = read_quantity(quantity)
         assert x is not None, quantity
         self.mark(f"{quantity} {source} {target}")
-        self.out.append(f"{ASK_QUANTITY}{ASK_UNIT}\nTahad konvertida {self.echo(x)}{source}"
-                        f" milleks:\n{ASK_UNIT}")
+        self.out.append(f"{ASK_QUANTITY}{ASK_UNIT}{ECHO}{self.echo(x)}{source}{ECHO_END}{ASK_UNIT}")
         self.first = False
-        self.out.append(f"{fixed2(Fraction(x), negative(x))}{source} on sama, mis "
-                        f"{product_text(x, source, target)}{target}\n\n{QUESTION}")
+        self.out.append(f"{fixed2(Fraction(x), negative(x))}{source}{SAME}"
+                        f"{product_text(x, source, target)}{target}{RESULT_END}{QUESTION}")
         self.arv, self.laiend = x, source
 
     def answer(self, word, status):
@@ -142,8 +146,8 @@ class Run:
         """A quantity that cannot be read ends the run: the cycle shows what it still holds."""
         assert read_quantity(quantity) is None, quantity
         self.mark(f"{quantity} KB B y\n")
-        self.out.append(f"{ASK_QUANTITY}{ASK_UNIT}\nTahad konvertida {self.echo(self.arv)}"
-                        f"{self.laiend} milleks:\n{ASK_UNIT}{UNKNOWN}{QUESTION}{REPRIMAND}")
+        self.out.append(f"{ASK_QUANTITY}{ASK_UNIT}{ECHO}{self.echo(self.arv)}{self.laiend}"
+                        f"{ECHO_END}{ASK_UNIT}{UNKNOWN}{QUESTION}{REPRIMAND}")
         self.status = 0
 
 
@@ -283,8 +287,11 @@ def main():
     parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--cycles", type=int, default=1000, help="cycles per run")
     parser.add_argument("--crlf", action="store_true", help="expect CR LF line ends (Windows)")
+    parser.add_argument("--utf8", action="store_true",
+                        help="type and expect UTF-8 (a UTF-8 terminal, the web page)")
     parser.add_argument("command", nargs="+")
     args = parser.parse_args()
+    encoding = "utf-8" if args.utf8 else "latin-1"
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(2 ** 32)
     print(f"differential: seed {seed}, {args.runs} runs of {args.cycles} cycles: "
           f"{' '.join(args.command)}", flush=True)
@@ -292,8 +299,8 @@ def main():
     total = 0
     for number in range(1, args.runs + 1):
         run = generate(rng, args.cycles)
-        data = " ".join(run.input).encode("latin-1")
-        expected = "".join(run.out).encode("latin-1")
+        data = " ".join(run.input).encode(encoding)
+        expected = "".join(run.out).encode(encoding)
         if args.crlf:
             expected = expected.replace(b"\n", b"\r\n")
         got = subprocess.run(args.command, input=data, stdout=subprocess.PIPE,
@@ -307,7 +314,8 @@ def main():
                   f"  expected: {wanted!r}")
             print(f"typed for that cycle: {run.typed_at(offset).strip()[:400]}")
             print(f"replay: {sys.argv[0]} --seed {seed} --runs {args.runs} --cycles {args.cycles}"
-                  f"{' --crlf' if args.crlf else ''} -- {' '.join(args.command)}")
+                  f"{' --crlf' if args.crlf else ''}{' --utf8' if args.utf8 else ''} -- "
+                  f"{' '.join(args.command)}")
             return 1
     print(f"differential: all {args.runs} runs byte for byte right ({total} cycles)")
     return 0

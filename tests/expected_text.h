@@ -1,14 +1,36 @@
 #pragma once
 
+/* The program's dialogue texts as a pipe gets them, byte for byte (õ is the single byte 0xF5),
+   shared by the tests, the fuzzer and the benchmark's reference program (which is C). The
+   scripts and the browser tests take the same texts from tests/dialogue.json. */
+
+#define KONVERTER_BANNER                                                    \
+  "\n|--------------------- Pelmorastik konverter ---------------------|\n" \
+  "Konvertida saab \n b       B\n Kb      KB\n Mb      MB\n Gb      GB\n Tb      TB\n"
+#define KONVERTER_ASK_QUANTITY "Sisesta kogus (arv):            "
+#define KONVERTER_ASK_UNIT "Sisesta laiend (b, B, KB, jne): "
+/* The echo line: KONVERTER_ECHO, the quantity, the unit, KONVERTER_ECHO_END. */
+#define KONVERTER_ECHO "\nTahad konvertida "
+#define KONVERTER_ECHO_END " milleks:\n"
+/* The result line: quantity and unit, KONVERTER_SAME, product and unit, KONVERTER_RESULT_END. */
+#define KONVERTER_SAME " on sama, mis "
+#define KONVERTER_RESULT_END "\n\n"
+/* In place of the result line when a unit is not one of the ten. */
+#define KONVERTER_UNKNOWN "Tundmatu laiend! Kasuta b, Kb, Mb, Gb, Tb, B, KB, MB, GB v\xF5i TB.\n\n"
+#define KONVERTER_QUESTION "\n\nKas soovid veel midagi konvertida? (Y/N)"
+#define KONVERTER_REPRIMAND "Kirjuta kas Y v\xF5i N!"
+
+#ifdef __cplusplus
 #include <string>
 
-// The program's texts as a pipe gets them, byte for byte (õ is the single byte 0xF5).
-inline const std::string kBanner =
-    "\n|--------------------- Pelmorastik konverter ---------------------|\n"
-    "Konvertida saab \n b       B\n Kb      KB\n Mb      MB\n Gb      GB\n Tb      TB\n";
-inline const std::string kAskQuantity = "Sisesta kogus (arv):            ";
-inline const std::string kAskUnit = "Sisesta laiend (b, B, KB, jne): ";
-inline const std::string kQuestion = "\n\nKas soovid veel midagi konvertida? (Y/N)";
-inline const std::string kReprimand = "Kirjuta kas Y v\xF5i N!";
-inline const std::string kUnknown =
-    "Tundmatu laiend! Kasuta b, Kb, Mb, Gb, Tb, B, KB, MB, GB v\xF5i TB.\n\n";
+inline const std::string kBanner = KONVERTER_BANNER;
+inline const std::string kAskQuantity = KONVERTER_ASK_QUANTITY;
+inline const std::string kAskUnit = KONVERTER_ASK_UNIT;
+inline const std::string kEcho = KONVERTER_ECHO;
+inline const std::string kEchoEnd = KONVERTER_ECHO_END;
+inline const std::string kSame = KONVERTER_SAME;
+inline const std::string kResultEnd = KONVERTER_RESULT_END;
+inline const std::string kUnknown = KONVERTER_UNKNOWN;
+inline const std::string kQuestion = KONVERTER_QUESTION;
+inline const std::string kReprimand = KONVERTER_REPRIMAND;
+#endif

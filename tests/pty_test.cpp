@@ -23,6 +23,23 @@
 
 namespace {
 
+// The program's 8-bit `text` as a terminal gets it: in UTF-8 when `utf8` (a byte from 0x80 up
+// becomes two), else as it is.
+std::string shown(const std::string& text, bool utf8) {
+  if (!utf8) return text;
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      out += c;
+    } else {
+      out += static_cast<char>(0xC0 | b >> 6);
+      out += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  return out;
+}
+
 // konverter (or `command`) on a new pseudo-terminal, with the locale variables of `env` only;
 // `inChild` may then move standard input or output elsewhere. After the first screen that does
 // not show what it should, every later step returns at once.
@@ -111,15 +128,15 @@ TEST(Terminal, EachPromptIsShownBeforeTheUserTypes) {
   t.type("5\n");
   t.expectScreen(kAskUnit);
   t.type("KB\n");
-  t.expectScreen("\nTahad konvertida 5KB milleks:\n" + kAskUnit);
+  t.expectScreen(kEcho + "5KB" + kEchoEnd + kAskUnit);
   t.type("B\n");
-  t.expectScreen("5.00KB on sama, mis 5120.00B\n\n" + kQuestion);
+  t.expectScreen("5.00KB" + kSame + "5120.00B" + kResultEnd + kQuestion);
   t.type("y\n");
   t.expectScreen(kAskQuantity);
   // Three answers on one line: the prompts still appear, without waiting in between.
   t.type("1 Kb B\n");
-  t.expectScreen(kAskUnit + "\nTahad konvertida 1.00Kb milleks:\n" + kAskUnit +
-                 "1.00Kb on sama, mis 128.00B\n\n" + kQuestion);
+  t.expectScreen(kAskUnit + kEcho + "1.00Kb" + kEchoEnd + kAskUnit + "1.00Kb" + kSame + "128.00B" +
+                 kResultEnd + kQuestion);
   t.type("n\n");
   t.expectScreen("");
   EXPECT_EQ(t.exitStatus(), 1);
@@ -131,15 +148,15 @@ TEST(Terminal, OwnTextsInTheTerminalsCharacterSet) {
   const struct {
     const char* name;
     std::vector<std::string> env;
-    std::string vOi;  // "või" as the terminal gets it
+    bool utf8;  // the terminal gets the texts in UTF-8
   } rows[] = {
-      {"C.UTF-8", {"LANG=C.UTF-8"}, "v\xC3\xB5i"},
-      {"C.utf8, as locale -a spells it", {"LANG=C.utf8"}, "v\xC3\xB5i"},
-      {"LC_CTYPE alone", {"LANG=C", "LC_CTYPE=C.UTF-8"}, "v\xC3\xB5i"},
-      {"a UTF-8 locale that is not installed", {"LANG=xx_XX.UTF-8"}, "v\xF5i"},
-      {"C", {"LANG=C"}, "v\xF5i"},
-      {"no locale", {}, "v\xF5i"},
-      {"Latin-1", latin1.env(), "v\xF5i"},
+      {"C.UTF-8", {"LANG=C.UTF-8"}, true},
+      {"C.utf8, as locale -a spells it", {"LANG=C.utf8"}, true},
+      {"LC_CTYPE alone", {"LANG=C", "LC_CTYPE=C.UTF-8"}, true},
+      {"a UTF-8 locale that is not installed", {"LANG=xx_XX.UTF-8"}, false},
+      {"C", {"LANG=C"}, false},
+      {"no locale", {}, false},
+      {"Latin-1", latin1.env(), false},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -147,9 +164,8 @@ TEST(Terminal, OwnTextsInTheTerminalsCharacterSet) {
     t.expectScreen(kBanner + kAskQuantity);
     // The unit typed is echoed as typed, whatever the character set.
     t.type("5 k\xF5 B x\n");
-    t.expectScreen(kAskUnit + "\nTahad konvertida 5k\xF5 milleks:\n" + kAskUnit +
-                   "Tundmatu laiend! Kasuta b, Kb, Mb, Gb, Tb, B, KB, MB, GB " + r.vOi +
-                   " TB.\n\n" + kQuestion + "Kirjuta kas Y " + r.vOi + " N!");
+    t.expectScreen(kAskUnit + kEcho + "5k\xF5" + kEchoEnd + kAskUnit +
+                   shown(kUnknown + kQuestion + kReprimand, r.utf8));
     EXPECT_EQ(t.exitStatus(), 0);
   }
 }
@@ -166,14 +182,13 @@ void withFile(const std::string& contents, const std::function<void(const std::s
 }
 
 TEST(Terminal, TheOutputDecidesTheFormNotTheInput) {
-  const std::string unknown = "Tundmatu laiend! Kasuta b, Kb, Mb, Gb, Tb, B, KB, MB, GB ";
-  const std::string echo = kAskUnit + "\nTahad konvertida 5k\xF5 milleks:\n" + kAskUnit;
+  const std::string end = kUnknown + kQuestion + kReprimand;
+  const std::string echo = kAskUnit + kEcho + "5k\xF5" + kEchoEnd + kAskUnit;
   // Input from a file, output on a UTF-8 terminal: UTF-8.
   withFile("5 k\xF5 B x\n", [&](const std::string& input) {
     Terminal t({"LANG=C.UTF-8"}, {KONVERTER_PATH}, nullptr,
                [&] { dup2(open(input.c_str(), O_RDONLY), 0); });
-    t.expectScreen(kBanner + kAskQuantity + echo + unknown + "v\xC3\xB5i TB.\n\n" + kQuestion +
-                   "Kirjuta kas Y v\xC3\xB5i N!");
+    t.expectScreen(kBanner + kAskQuantity + echo + shown(end, true));
     EXPECT_EQ(t.exitStatus(), 0);
   });
   // Input typed on a UTF-8 terminal, output to a file: the 8-bit bytes.
@@ -184,8 +199,7 @@ TEST(Terminal, TheOutputDecidesTheFormNotTheInput) {
     EXPECT_EQ(t.exitStatus(), 0);
     std::ifstream file(output, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}),
-              kBanner + kAskQuantity + echo + unknown + "v\xF5i TB.\n\n" + kQuestion +
-                  "Kirjuta kas Y v\xF5i N!");
+              kBanner + kAskQuantity + echo + end);
   });
 }
 
