@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "dialogue/cycle.h"
 #include "dialogue/konvert_loop.h"
 #include "dialogue/options.h"
@@ -8,5 +10,7 @@ int main(int argc, char* argv[]) {
   if (argc > 1 && writeOption(argv[1], standardOutput())) return flushStandardOutput();
   writeBanner(standardOutput());
   konvertLoop();
-  return 0;
+  // exit rather than return: the same for a native program, and the web page learns the status
+  // only from an exit made after the program has waited for input.
+  std::exit(0);
 }

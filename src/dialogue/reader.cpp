@@ -4,8 +4,12 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
+#include <version>
 
-#if FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1
+// The C++ library's from_chars, where it has the floating-point kind and doubles are evaluated as
+// doubles; otherwise the C library's strtod.
+#if defined(__cpp_lib_to_chars) && (FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1)
+#define KONVERTER_FROM_CHARS 1
 #include <charconv>
 #else
 #include <locale.h>
@@ -29,7 +33,7 @@ bool isSpace(int c) {
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
-#if FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1
+#if KONVERTER_FROM_CHARS
 
 // Reads the plain decimal text [first, last) into x exactly, with '.' as the point whatever the
 // locale. Fails when the value is out of the double's range: overflow, or too small to be
@@ -41,7 +45,9 @@ bool parseDecimal(const char* first, const char* last, double& x) {
 #else
 
 // Where doubles are evaluated in a wider format (the x87 unit), the C++ library's from_chars
-// rounds some values twice; glibc's strtod is exact there. The "C" locale keeps '.' the point.
+// rounds some values twice, and some C++ libraries (libc++ 13, in the web build) have none for
+// floating point; the C library's strtod is exact in glibc and musl. The "C" locale keeps '.'
+// the point.
 // strtod reads a string of its own: it must see neither what follows the number (0x10 is 0 and
 // "x10") nor the rest of the buffer.
 bool parseDecimal(const char* first, const char* last, double& x) {

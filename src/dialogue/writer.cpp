@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <version>
 
 #include "console/terminal.h"
 
@@ -15,11 +17,31 @@ namespace {
 // Room for every digit of the largest double in fixed notation (309 digits and two decimals).
 constexpr int kNumberRoom = 400;
 
+// The text of x in [first, first + kNumberRoom) with '.' as the point: fixed notation with
+// `decimals` decimals, or general notation with six significant digits. Returns its end.
+#if defined(__cpp_lib_to_chars)
+char* fixedChars(char* first, double x, int decimals) {
+  return std::to_chars(first, first + kNumberRoom, x, std::chars_format::fixed, decimals).ptr;
+}
+char* generalChars(char* first, double x) {
+  return std::to_chars(first, first + kNumberRoom, x, std::chars_format::general, 6).ptr;
+}
+#else
+// A C++ library without floating-point to_chars (libc++ 13, in the web build): the C library's
+// printf writes the same exact digits, halfway cases to even on the binary value, in glibc and
+// musl, and the program never leaves the "C" locale's numbers.
+char* fixedChars(char* first, double x, int decimals) {
+  return first + std::snprintf(first, kNumberRoom, "%.*f", decimals, x);
+}
+char* generalChars(char* first, double x) {
+  return first + std::snprintf(first, kNumberRoom, "%.6g", x);
+}
+#endif
+
 // The decimal digits of |x| * 2^k, exactly, for an integral x and 0 <= k <= 43.
 std::string scaledDigits(double x, int k) {
   char buf[kNumberRoom];
-  const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed, 0);
-  std::string digits(buf, end.ptr);
+  std::string digits(buf, fixedChars(buf, std::fabs(x), 0));
   // One pass of long multiplication by 2^k: each step stays below 11 * 2^43.
   std::uint64_t carry = 0;
   for (auto d = digits.rbegin(); d != digits.rend(); ++d) {
@@ -76,9 +98,8 @@ void Writer::putTyped(std::string_view s) { put(typedToUtf8(s)); }
 
 void Writer::number(double x) {
   char buf[kNumberRoom];
-  const auto end = fixed_ ? std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 2)
-                          : std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 6);
-  put(std::string_view(buf, static_cast<std::size_t>(end.ptr - buf)));
+  const char* end = fixed_ ? fixedChars(buf, x, 2) : generalChars(buf, x);
+  put(std::string_view(buf, static_cast<std::size_t>(end - buf)));
 }
 
 void Writer::product(double x, double factor) {

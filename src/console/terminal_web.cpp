@@ -1,0 +1,11 @@
+#include "console/terminal.h"
+
+namespace konverter {
+
+// The page shows and types Unicode: the program's texts reach it in UTF-8, as on a UTF-8
+// terminal, and what is typed arrives in UTF-8.
+OutputKind outputKind(int) { return {TextForm::Utf8, true}; }
+
+std::string typedToUtf8(std::string_view typed) { return std::string(typed); }
+
+}  // namespace konverter
