@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages what building konverter needs; with --tests, also what every
 # test needs (clang's fuzzer, the static checkers, the cross compilers with qemu-user, the
-# Windows cross compiler with Wine, zip and unzip, the Debian packaging tools with man, and
-# checksec).
+# Windows cross compiler with Wine, zip and unzip, the Debian packaging tools with man, checksec,
+# and Emscripten with Chromium for the web page); with --web, what the web page's build needs.
 # Installs only what is missing, except under CI (CI=true), where it always installs.
 set -euo pipefail
 
 packages=(cmake make g++)
+# The web page: Emscripten (its system libraries come prebuilt) with Node.js for its tools.
+web=(emscripten nodejs)
+if [[ "${1:-}" == "--web" ]]; then
+  packages+=("${web[@]}")
+fi
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev googletest clang libclang-rt-dev clang-tidy clang-format cppcheck
              qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu
              g++-s390x-linux-gnu g++-i686-linux-gnu
              g++-mingw-w64-x86-64-posix wine64 zip unzip
-             debhelper dpkg-dev lintian man-db groff-base checksec python3 file)
+             debhelper dpkg-dev lintian man-db groff-base checksec python3 file
+             "${web[@]}" chromium)
 fi
 
 missing=()

@@ -3,7 +3,8 @@
 # errors, the same tests under the address and undefined-behaviour sanitizers, the static
 # checkers, a minute of fuzzing, the Windows zip and the dialogue tests on it under Wine, the
 # tests on five other Linux architectures under qemu-user, the Debian package with lintian, and
-# the downloads built twice and compared. Prints what each stage cost.
+# the web page under Node and in headless Chromium, and the downloads built twice and compared.
+# Prints what each stage cost.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -64,6 +65,7 @@ stage "static checks and man page" static_checks
 stage "fuzzing" scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 stage "Windows and Wine" scripts/test-windows.sh
 stage "cross and qemu-user" scripts/test-cross.sh
+stage "web page and Chromium" scripts/test-web.sh
 stage "Debian package" scripts/test-deb.sh
 stage "downloads, reproducible" scripts/test-reproducible.sh
 

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds konverter for the web, from the same sources, as one self-contained page:
+# build/web/konverter.html (the WebAssembly, its runtime, the page's script and style inline).
+# Installs what it needs (Debian's emscripten). The program's objects stay in build/web/obj:
+# konverter.js and konverter.wasm, which tests/web/run-node.mjs also runs under Node.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh --web
+source scripts/dist.sh
+# Emscripten's JavaScript optimizer needs acorn, which Debian keeps with its own Node modules.
+export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
+emcmake cmake -S . -B build/web/obj -DCMAKE_BUILD_TYPE=MinSizeRel -DKONVERTER_TESTS=OFF \
+  -DKONVERTER_WERROR=ON >/dev/null
+cmake --build build/web/obj -j "$(nproc)"
+python3 scripts/web-page.py "$(project_version)" build/web/obj/konverter.js \
+  build/web/obj/konverter.wasm build/web/konverter.html
+ls -l build/web/konverter.html

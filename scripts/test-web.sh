@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the web page and tests it: the golden sessions and the differential test (exact oracle)
+# on the same program objects under Node, then the page in Debian's headless Chromium
+# (tests/web/page.test.mjs: a session typed key by key, the golden sessions from file:// and
+# http://, the end of input, õ and markup typed, a new run, the page's policy, two screen sizes
+# with screenshots in build/web, and the differential test through the page).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/build-web.sh
+# puppeteer-core as pinned in tests/web/package-lock.json, in the build tree with its own cache.
+mkdir -p build/web/npm
+cp tests/web/package.json tests/web/package-lock.json build/web/npm/
+(cd build/web/npm && npm_config_cache=$PWD/cache npm ci --ignore-scripts --no-audit --no-fund \
+  --loglevel=error)
+
+node=(node tests/web/run-node.mjs build/web/obj/konverter.js)
+python3 tests/golden.py --utf8 -- "${node[@]}"
+python3 tests/differential.py --utf8 --runs 60 --cycles 40 -- "${node[@]}"
+node --test --test-reporter=spec tests/web/page.test.mjs
+ls -l build/web/konverter.html build/web/*.png

@@ -1,0 +1,116 @@
+// Shared by the browser tests, the page runner and the benchmark: Debian's Chromium, headless,
+// driven with puppeteer-core from the build tree (scripts/test-web.sh installs it there), and a
+// tap on the page's program that records its output bytes and exit status.
+import { createRequire } from "node:module";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+
+const modules = process.env.KONVERTER_NODE_MODULES ?? path.resolve("build/web/npm/node_modules");
+export const puppeteer = createRequire(path.join(modules, "noop.js"))("puppeteer-core");
+
+// As root Chromium needs --no-sandbox; the other flags keep it off this machine's closed network.
+export function launch() {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: [
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
+  });
+}
+
+export const pageUrl = (file) => pathToFileURL(path.resolve(file)).href;
+
+// Runs in the page before its scripts: wraps the program's factory so that the test sees every
+// byte the program writes and its exit status, untouched by the page.
+function tap() {
+  let factory;
+  window.konverterTap = { chunks: [], status: null };
+  Object.defineProperty(window, "createKonverter", {
+    configurable: true,
+    get: () =>
+      factory &&
+      ((module) => {
+        const tapped = { chunks: [], status: null };
+        window.konverterTap = tapped;
+        const output = module.konverterOutput;
+        const onExit = module.onExit;
+        module.konverterOutput = (fd, bytes) => {
+          if (fd === 1) tapped.chunks.push(bytes.slice());
+          output(fd, bytes);
+        };
+        module.onExit = (status) => {
+          tapped.status = status;
+          onExit(status);
+        };
+        return factory(module);
+      }),
+    set: (value) => {
+      factory = value;
+    },
+  });
+}
+
+// A new tab on `url` with the tap, collecting console errors, page errors and every request.
+export async function openPage(browser, url, viewport = { width: 1280, height: 800 }) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  const problems = [];
+  const requests = [];
+  page.on("console", (m) => m.type() === "error" && problems.push(`console: ${m.text()}`));
+  page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
+  page.on("request", (r) => requests.push(r.url()));
+  await page.evaluateOnNewDocument(tap);
+  await page.goto(url);
+  await waiting(page);
+  return { page, problems, requests };
+}
+
+// Waits until the program waits for input, or has ended.
+export function waiting(page) {
+  return page.waitForFunction(
+    () => ["waiting", "ended"].includes(document.body.dataset.state),
+    { timeout: 60000 },
+  );
+}
+
+export function ended(page) {
+  return page.waitForFunction(() => document.body.dataset.state === "ended", {
+    timeout: 300000,
+  });
+}
+
+// Pastes `text` into the input line, as a person pastes a block.
+export function paste(page, text) {
+  return page.evaluate((t) => {
+    const data = new DataTransfer();
+    data.setData("text/plain", t);
+    document
+      .getElementById("line")
+      .dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, cancelable: true }));
+  }, text);
+}
+
+// The bytes the program wrote to standard output and its exit status, once it has ended.
+export async function programOutput(page) {
+  const { base64, status } = await page.evaluate(() => {
+    const { chunks, status } = window.konverterTap;
+    let binary = "";
+    for (const chunk of chunks) {
+      for (let i = 0; i < chunk.length; i += 0x8000) {
+        binary += String.fromCharCode(...chunk.subarray(i, i + 0x8000));
+      }
+    }
+    return { base64: btoa(binary), status };
+  });
+  return { bytes: Buffer.from(base64, "base64"), status };
+}
+
+export const transcript = (page) =>
+  page.$eval("#transcript", (t) => t.textContent);

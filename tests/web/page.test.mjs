@@ -1,0 +1,221 @@
+// konverter's web page in headless Chromium, as a person and as a pipe use it.
+// Run by scripts/test-web.sh: node --test tests/web/page.test.mjs (the page in build/web).
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { readFileSync } from "node:fs";
+import http from "node:http";
+import { after, before, test } from "node:test";
+import {
+  ended,
+  launch,
+  openPage,
+  pageUrl,
+  paste,
+  programOutput,
+  transcript,
+  waiting,
+} from "./browser.mjs";
+
+const file = process.env.KONVERTER_PAGE ?? "build/web/konverter.html";
+const url = pageUrl(file);
+const golden = JSON.parse(readFileSync(new URL("../dialogue.json", import.meta.url)));
+const t = golden.texts;
+let browser;
+
+before(async () => {
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+});
+
+// Opens the page, checks at the end that nothing went to the network and nothing went wrong.
+async function withPage(body, { viewport, address = url } = {}) {
+  const { page, problems, requests } = await openPage(browser, address, viewport);
+  try {
+    await body(page);
+    assert.deepEqual(problems, [], "errors in the browser's console");
+    assert.deepEqual(requests, [address], "the page asked for more than itself");
+  } finally {
+    await page.close();
+  }
+}
+
+// Types `keys` and Enter, then waits until the program waits again or ends.
+async function typeLine(page, keys) {
+  await page.keyboard.type(keys);
+  await page.keyboard.press("Enter");
+  await waiting(page);
+}
+
+const endText = (page) => page.$eval("#ended", (e) => (e.hidden ? "" : e.textContent));
+
+// Where the caret is against the end of what the program wrote: the input starts right there.
+const caretAfterText = (page) =>
+  page.evaluate(() => {
+    const last = document.getElementById("transcript").lastChild;
+    const range = document.createRange();
+    range.setStart(last, last.length - 1);
+    range.setEnd(last, last.length);
+    const text = range.getBoundingClientRect();
+    const input = document.getElementById("line").getBoundingClientRect();
+    return Math.abs(text.right - input.left) < 2 && Math.abs(text.top - input.top) < 4;
+  });
+
+test("the README's session typed key by key shows a terminal's transcript, status 1", () =>
+  withPage(async (page) => {
+    assert.equal(await transcript(page), t.banner + t.askQuantity);
+    assert.ok(await caretAfterText(page), "typing starts right after the quantity prompt");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "line");
+    await typeLine(page, "5");
+    assert.ok(await caretAfterText(page), "typing starts right after the unit prompt");
+    await typeLine(page, "KB");
+    await typeLine(page, "B");
+    await typeLine(page, "N");
+    await ended(page);
+    assert.equal(
+      await transcript(page),
+      `${t.banner}${t.askQuantity}5\n${t.askUnit}KB\n${t.echo}5KB${t.echoEnd}${t.askUnit}B\n` +
+        `5.00KB${t.same}5120.00B${t.resultEnd}${t.question}N\n`,
+    );
+    assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 1.");
+    assert.equal((await programOutput(page)).status, 1);
+  }));
+
+test("the golden sessions give the native program's bytes in UTF-8, from file:// and http://", async () => {
+  // A static web server on loopback, serving the page whatever the path and query.
+  const html = readFileSync(file);
+  const server = http.createServer((_, res) => {
+    res.writeHead(200, { "content-type": "text/html; charset=utf-8" });
+    res.end(html);
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const served = `http://127.0.0.1:${server.address().port}/konverter.html?--help#--version`;
+  try {
+    for (const address of [url, served]) {
+      for (const s of golden.sessions) {
+        await withPage(
+          async (page) => {
+            await paste(page, s.input);
+            await waiting(page);
+            if ((await endText(page)) === "") await page.click("#end-input");
+            await ended(page);
+            const { bytes, status } = await programOutput(page);
+            assert.equal(bytes.toString("utf8"), s.output, `${s.name} (${address})`);
+            assert.deepEqual(bytes, Buffer.from(s.output, "utf8"), s.name);
+            assert.equal(status, s.status, s.name);
+          },
+          { address },
+        );
+      }
+    }
+  } finally {
+    server.close();
+  }
+});
+
+test("Ctrl-D ends the input: the reprimand and status 0", () =>
+  withPage(async (page) => {
+    await typeLine(page, "5");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("d");
+    await page.keyboard.up("Control");
+    await ended(page);
+    const text = await transcript(page);
+    assert.ok(text.endsWith(t.unknown + t.question + t.reprimand), text);
+    assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 0.");
+  }));
+
+test("an unknown unit typed with õ is echoed as typed; markup typed stays text", () =>
+  withPage(async (page) => {
+    await typeLine(page, "5 kõ B y");
+    await typeLine(page, "1 <img src=x onerror=alert(1)> B x");
+    await ended(page);
+    const text = await transcript(page);
+    assert.ok(text.includes(`${t.echo}5kõ${t.echoEnd}${t.askUnit}${t.unknown}`), text);
+    assert.ok(text.includes(`${t.echo}1.00<img${t.echoEnd}`), text);
+    assert.ok(text.endsWith(t.reprimand), text);
+    assert.equal(await page.$$eval("img", (images) => images.length), 0);
+  }));
+
+test("after the end the page starts again by keyboard, with a new run state", () =>
+  withPage(async (page) => {
+    await typeLine(page, "1 Kb B x");
+    await ended(page);
+    assert.equal(await page.evaluate(() => document.activeElement.id), "again");
+    await page.keyboard.press("Enter");
+    await waiting(page);
+    assert.equal(await transcript(page), t.banner + t.askQuantity);
+    await typeLine(page, "1 Kb B n");
+    await ended(page);
+    // A new run: the first echo in general notation again.
+    assert.ok((await transcript(page)).includes(`${t.echo}1Kb${t.echoEnd}`));
+    assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 1.");
+  }));
+
+test("the page's own policy allows no connection", () =>
+  withPage(async (page) => {
+    const csp = await page.$eval("meta[http-equiv=Content-Security-Policy]", (m) => m.content);
+    assert.match(csp, /default-src 'none'/);
+    assert.doesNotMatch(csp, /unsafe-inline|data:|https?:/);
+    const fetched = await page.evaluate(() =>
+      fetch("data:text/plain,x").then(
+        () => "fetched",
+        () => "blocked",
+      ),
+    );
+    assert.equal(fetched, "blocked");
+  }).catch((e) => {
+    // The blocked fetch is itself reported in the console: the one expected problem.
+    if (!/Content Security Policy/.test(e.message)) throw e;
+  }));
+
+for (const [name, viewport] of [
+  ["desktop", { width: 1280, height: 800 }],
+  ["phone", { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 }],
+]) {
+  test(`on a ${viewport.width}x${viewport.height} screen nothing scrolls sideways and the prompt is in view`, () =>
+    withPage(
+      async (page) => {
+        await paste(page, "5 KB B y\n1e300 TB b y\n1 Kb B y\n");
+        await waiting(page);
+        await page.keyboard.type("7");
+        const view = await page.evaluate(() => {
+          const input = document.getElementById("line").getBoundingClientRect();
+          const root = document.documentElement;
+          return {
+            sideways: root.scrollWidth > root.clientWidth,
+            inside:
+              input.top >= 0 &&
+              input.bottom <= window.innerHeight &&
+              input.left >= 0 &&
+              input.right <= window.innerWidth,
+          };
+        });
+        assert.equal(view.sideways, false, "the page scrolls sideways");
+        assert.equal(view.inside, true, "the prompt's input is out of view");
+        assert.ok(await caretAfterText(page));
+        await page.screenshot({
+          path: `build/web/konverter-${viewport.width}x${viewport.height}.png`,
+        });
+      },
+      { viewport },
+    ));
+}
+
+test("the differential test through the page: an exact oracle on pasted dialogues", async () => {
+  const cycles = process.env.KONVERTER_WEB_CYCLES ?? "200";
+  const runs = process.env.KONVERTER_WEB_RUNS ?? "10";
+  const args = ["tests/differential.py", "--utf8", "--runs", runs, "--cycles", cycles, "--"];
+  // Not a synchronous spawn: this process's connection must go on serving the shared browser.
+  const run = await new Promise((resolve) =>
+    execFile(
+      "python3",
+      [...args, "node", "tests/web/run-page.mjs", file],
+      { env: { ...process.env, KONVERTER_BROWSER: browser.wsEndpoint() } },
+      (error, stdout, stderr) => resolve({ status: error ? error.code : 0, stdout, stderr }),
+    ),
+  );
+  process.stdout.write(run.stdout);
+  assert.equal(run.status, 0, run.stdout + run.stderr);
+});
