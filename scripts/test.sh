@@ -2,8 +2,8 @@
 # Builds konverter and runs every test: the README's first command, a build with warnings as
 # errors, the same tests under the address and undefined-behaviour sanitizers, the static
 # checkers, a minute of fuzzing, the Windows zip and the dialogue tests on it under Wine, the
-# tests on five other Linux architectures under qemu-user, the Debian package with lintian, and
-# the web page under Node and in headless Chromium, and the downloads built twice and compared.
+# tests on five other Linux architectures under qemu-user, the Debian package with lintian, the
+# web page under Node and in headless Chromium, and the downloads built twice and compared.
 # Prints what each stage cost.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -9,9 +9,13 @@
   const endInput = document.getElementById("end-input");
   const again = document.getElementById("again");
   const ended = document.getElementById("ended");
-  const wasm = Uint8Array.from(atob(document.getElementById("wasm").textContent.trim()), (c) =>
-    c.charCodeAt(0),
-  );
+  const wasm = (() => {
+    const text = atob(document.getElementById("wasm").textContent.trim());
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  })();
+  performance.mark("konverter-decoded");
   const encoder = new TextEncoder();
 
   // Standard input: bytes handed over (a line with its line end, a pasted block), read in order.
@@ -21,9 +25,18 @@
   let decoder;
   let firstPrompt = true;
 
+  // Text for the transcript goes in once a frame, and whenever the program waits or ends: a long
+  // pasted dialogue is laid out a few times, not once for every piece the program writes.
+  let pending = "";
   function show(text) {
     if (text === "") return;
-    transcript.append(document.createTextNode(text));
+    if (pending === "") requestAnimationFrame(flush);
+    pending += text;
+  }
+  function flush() {
+    if (pending === "") return;
+    transcript.append(document.createTextNode(pending));
+    pending = "";
     line.scrollIntoView({ block: "nearest" });
   }
 
@@ -127,8 +140,9 @@
   // The program's end: once only (the runtime may report it again while it unwinds).
   function finish(message) {
     if (document.body.dataset.state === "ended") return;
-    document.body.dataset.state = "ended";
     show(decoder.decode());
+    flush();
+    document.body.dataset.state = "ended";
     line.disabled = true;
     endInput.disabled = true;
     ended.textContent = message;
@@ -150,6 +164,7 @@
     inputEnded = false;
     waiting = null;
     decoder = new TextDecoder("utf-8");
+    pending = "";
     transcript.textContent = "";
     ended.hidden = true;
     again.hidden = true;
@@ -168,6 +183,7 @@
             performance.mark("konverter-first-prompt");
           }
           waiting = { resolve, n };
+          flush();
           document.body.dataset.state = "waiting";
           wake();
         }),
