@@ -5,6 +5,7 @@
 #                                      README.md, LICENSE and CHANGELOG.md
 #   konverter-X.Y.Z-win64.zip          konverter.exe for 64-bit Windows, with the documents
 #   konverter_X.Y.Z-N_amd64.deb        the Debian package
+#   konverter-X.Y.Z-web.html           the program as one self-contained web page
 #   SHA256SUMS                         for `sha256sum -c SHA256SUMS`
 # The same commit gives the same bytes from any folder, at any time, by any user: times come
 # from the last commit, build folders are mapped away and archives are packed deterministically.
@@ -63,6 +64,12 @@ echo "== Debian package"
 deb=$(build_deb build/dist-deb nocheck)
 lint_deb "$deb"
 cp "$deb" "$dist/"
+
+echo "== web page"
+scripts/build-web.sh >build/web/release.log 2>&1 || { cat build/web/release.log; exit 1; }
+# The page's program, run under Node, holds the dialogue (in UTF-8, as the page shows it).
+python3 tests/golden.py --utf8 -- node tests/web/run-node.mjs build/web/obj/konverter.js
+cp build/web/konverter.html "$dist/konverter-$version-web.html"
 
 echo "== SHA256SUMS"
 (cd "$dist" && LC_ALL=C sha256sum -- * >SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS &&

@@ -3,7 +3,8 @@
 # test needs (clang's fuzzer, the static checkers, the cross compilers with qemu-user, the
 # Windows cross compiler with Wine, zip and unzip, the Debian packaging tools with man, checksec,
 # and Emscripten with Chromium for the web page); with --web, what the web page's build needs.
-# Installs only what is missing, except under CI (CI=true), where it always installs.
+# Installs only what is missing, except under CI (CI=true) as root, where it always installs (a
+# build as another user, such as the second build of the reproducibility test, only checks).
 set -euo pipefail
 
 packages=(cmake make g++)
@@ -25,7 +26,7 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [[ ${#missing[@]} -eq 0 && "${CI:-}" != "true" ]]; then
+if [[ ${#missing[@]} -eq 0 && ("${CI:-}" != "true" || "$(id -u)" -ne 0) ]]; then
   exit 0
 fi
 
