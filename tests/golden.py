@@ -38,7 +38,7 @@ def main():
             print(f"FAILED {s['name']}: status {run.returncode} (expected {s['status']}); "
                   f"first difference at byte {at}:\n  got      {run.stdout[max(at - 40, 0):at + 40]!r}\n"
                   f"  expected {expected[max(at - 40, 0):at + 40]!r}\n  standard error: "
-                  f"{run.stderr.decode(errors='replace')!r}", file=sys.stderr)
+                  f"{run.stderr.decode(errors='replace')[-800:]!r}", file=sys.stderr)
     print(f"golden.py: {len(sessions()) - failed} of {len(sessions())} sessions byte for byte")
     return 1 if failed else 0
 
