@@ -185,9 +185,10 @@ def main():
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(2 ** 32)
 
+    # The web page's sources are built and tested by scripts/test-web.sh, not here.
     files = sorted(p for p in ROOT.glob("src/**/*")
-                   if p.suffix in (".cpp", ".h") and fnmatch.fnmatch(str(p.relative_to(ROOT)),
-                                                                     args.files))
+                   if p.suffix in (".cpp", ".h") and not p.name.endswith("_web.cpp")
+                   and fnmatch.fnmatch(str(p.relative_to(ROOT)), args.files))
     mutants = [(f, *m) for f in files for m in mutants_of(f)]
     if args.sample is not None and args.sample < len(mutants):
         mutants = random.Random(seed).sample(mutants, args.sample)

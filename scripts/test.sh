@@ -45,9 +45,10 @@ readme_build() {
 static_checks() {
   clang-format --dry-run --Werror src/*.cpp src/*.h src/*/*.h src/*/*.cpp tests/*.h \
     tests/*.cpp fuzz/*.cpp bench/*.c
-  # The Windows sources are checked by their compiler (warnings as errors) in the MinGW build.
+  # The Windows and web sources are checked by their compilers (warnings as errors) in the MinGW
+  # and Emscripten builds.
   local sources=()
-  mapfile -t sources < <(ls src/*.cpp src/*/*.cpp fuzz/*.cpp | grep -v '_win32\.cpp$')
+  mapfile -t sources < <(ls src/*.cpp src/*/*.cpp fuzz/*.cpp | grep -v '_\(win32\|web\)\.cpp$')
   clang-tidy -p build/release --quiet "${sources[@]}"
   cppcheck --std=c++20 --enable=warning,performance,portability,style --error-exitcode=1 \
     --inline-suppr --quiet -I src "${sources[@]}"
