@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "../tests/expected_text.h"
 #include "dialogue/cycle.h"
-#include "expected_text.h"
 #include "units/unit_table.h"
 
 namespace {
