@@ -153,6 +153,24 @@ test("after the end the page starts again by keyboard, with a new run state", ()
     assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 1.");
   }));
 
+test("light and dark follow the system", () =>
+  withPage(async (page) => {
+    const colours = async (scheme) => {
+      await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+      return page.evaluate(() => {
+        const style = getComputedStyle(document.documentElement);
+        return [style.backgroundColor, style.color];
+      });
+    };
+    const light = await colours("light");
+    const dark = await colours("dark");
+    assert.notDeepEqual(light, dark);
+    // Dark text on a light page, and the other way round.
+    const luminance = (rgb) => rgb.match(/\d+/g).slice(0, 3).reduce((a, b) => a + Number(b), 0);
+    assert.ok(luminance(light[0]) > luminance(light[1]));
+    assert.ok(luminance(dark[0]) < luminance(dark[1]));
+  }));
+
 test("the page's own policy allows no connection", () =>
   withPage(async (page) => {
     const csp = await page.$eval("meta[http-equiv=Content-Security-Policy]", (m) => m.content);
