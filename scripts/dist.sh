@@ -14,13 +14,15 @@ linux_targets=(
   "i386    i686    i686-linux-gnu        qemu-i386    pie"
 )
 
-# configure_cross DIR TRIPLE [CMAKE OPTION...]: a Release build tree for another architecture. An
-# empty CMAKE_EXE_LINKER_FLAGS replaces a -static that an older tree may hold.
+# configure_cross DIR TRIPLE QEMU [CMAKE OPTION...]: a Release build tree for another
+# architecture, whose configure runs its probes under QEMU. An empty CMAKE_EXE_LINKER_FLAGS
+# replaces a -static that an older tree may hold (options given after it win).
 configure_cross() {
-  local dir=$1 triple=$2
-  shift 2
+  local dir=$1 triple=$2 qemu=$3
+  shift 3
   KONVERTER_TRIPLE=$triple cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS= "$@" >/dev/null
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v "$qemu")" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_EXE_LINKER_FLAGS= "$@" >/dev/null
 }
 
 # The project's version, from project() in CMakeLists.txt.

@@ -29,7 +29,7 @@ for target in "${linux_targets[@]}"; do
     strip=strip run=()
   else
     dir=build/cross/$arch
-    configure_cross "$dir" "$triple"
+    configure_cross "$dir" "$triple" "$qemu"
     strip=$triple-strip run=("$qemu")
   fi
   cmake --build "$dir" --target konverter -j "$jobs" >"$dir/release.log" 2>&1 ||
