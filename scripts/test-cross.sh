@@ -23,7 +23,7 @@ for target in "${linux_targets[@]}"; do
   scripts/check-hardening.sh "$dir/konverter" "$pie"
   "$qemu" "$dir/tests/unit_tests" --gtest_brief=1
   KONVERTER_CMD="$qemu $PWD/$dir/konverter" \
-    build/release/tests/dialogue_tests --gtest_filter='Dialogue.*:Output.*:Options.*' --gtest_brief=1
+    build/release/tests/dialogue_tests --gtest_filter='Dialogue.*:Input.*:Output.*:Options.*' --gtest_brief=1
   python3 tests/differential.py --runs 150 --cycles 200 -- "$qemu" "$dir/konverter"
   echo "== $arch: $((SECONDS - start)) s"
 done

@@ -390,6 +390,35 @@ TEST(Output, OutputThatCannotBeWrittenIsAnError) {
   }
 }
 
+TEST(Input, InputThatCannotBeReadEndsTheDialogueAndIsAnError) {
+  // The dialogue goes on as at the end of the input; standard error says why it ended.
+  const std::string ended = kBanner + cycle("0", kUnknown) + kReprimand;
+  const struct {
+    const char* name;
+    Input input;
+    const char* reason;
+    const char* windowsReason;  // as Wine's C runtime has it
+  } rows[] = {
+      {"folder", Input::Folder, "Is a directory", "Invalid argument"},
+      {"no standard input", Input::Closed, "Bad file descriptor", "Bad file descriptor"},
+  };
+  for (const auto& r : rows) {
+    const KonverterRun run = runKonverter("5 KB B n", {.input = r.input});
+    expectBytes(run.out, lineEnds(ended), r.name);
+    EXPECT_EQ(run.status, 2) << r.name << ", signal " << run.signal;
+    const std::string reason = windowsBuild() ? r.windowsReason : r.reason;
+    EXPECT_EQ(ownStderr(run.err), lineEnds("konverter: read error: " + reason + "\n")) << r.name;
+  }
+  if (windowsBuild()) return;  // a file size limit would stop Wine itself
+  // The first prompt goes out before the read fails; the rest meets the file size limit.
+  const long limit = static_cast<long>(kBanner.size() + kAskQuantity.size()) + 10;
+  const KonverterRun run = runKonverter("", {.input = Input::Folder, .fileSizeLimit = limit});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "konverter: read error: Is a directory\nkonverter: write error: File too large\n");
+  EXPECT_EQ(run.out, ended.substr(0, static_cast<std::size_t>(limit)));
+}
+
 TEST(Output, AWriteThatFailsAfterTheInputWasReadIsAnError) {
   if (windowsBuild()) GTEST_SKIP() << "a file size limit would stop Wine itself";
   // The banner and the first prompt go out before the first read; the rest, after the input was

@@ -29,15 +29,15 @@ Writer& standardOutput() {
   return out;
 }
 
-int writeErrorStatus(int writeError, std::FILE* err) {
-  if (writeError == 0) return 0;
-  std::fprintf(err, "konverter: write error: %s\n", std::strerror(writeError));
-  return 2;
+int ioErrorStatus(int readError, int writeError, std::FILE* err) {
+  if (readError != 0) std::fprintf(err, "konverter: read error: %s\n", std::strerror(readError));
+  if (writeError != 0) std::fprintf(err, "konverter: write error: %s\n", std::strerror(writeError));
+  return readError != 0 || writeError != 0 ? 2 : 0;
 }
 
 int flushStandardOutput() {
   standardOutput().flush();
-  return writeErrorStatus(stdoutBuf().error(), stderr);
+  return ioErrorStatus(0, stdoutBuf().error(), stderr);
 }
 
 void konvertLoop() {
@@ -46,7 +46,11 @@ void konvertLoop() {
   static RunState state;
   const Ending ending = converse(state, in, standardOutput());
   // Everything reaches standard output, or fails to, before the status is decided.
-  if (const int status = flushStandardOutput(); status != 0) std::exit(status);
+  standardOutput().flush();
+  if (const int status = ioErrorStatus(stdinBuf.error(), stdoutBuf().error(), stderr);
+      status != 0) {
+    std::exit(status);
+  }
   if (ending == Ending::Declined) std::exit(1);
 }
 
