@@ -22,7 +22,14 @@ for target in "${linux_targets[@]}"; do
     { cat "$dir/build.log"; exit 1; }
   scripts/check-hardening.sh "$dir/konverter" "$pie"
   "$qemu" "$dir/tests/unit_tests" --gtest_brief=1
-  KONVERTER_CMD="$qemu $PWD/$dir/konverter" \
+  # A big-endian program cannot read this machine's locale files: it gets a C.UTF-8 of its own.
+  locales=()
+  if [[ "$(file -b "$dir/konverter")" == *MSB* ]]; then
+    rm -rf "$dir/locales" && mkdir "$dir/locales"
+    localedef --big-endian -i C -f UTF-8 "$dir/locales/C.utf8"
+    locales=(LOCPATH="$PWD/$dir/locales")
+  fi
+  env "${locales[@]}" KONVERTER_CMD="$qemu $PWD/$dir/konverter" \
     build/release/tests/dialogue_tests --gtest_filter='Dialogue.*:Input.*:Output.*:Options.*' --gtest_brief=1
   python3 tests/differential.py --runs 150 --cycles 200 -- "$qemu" "$dir/konverter"
   echo "== $arch: $((SECONDS - start)) s"

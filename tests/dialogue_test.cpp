@@ -275,6 +275,58 @@ TEST(Options, HelpAndVersionAnswerWithoutReadingTheInput) {
   EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 3);
 }
 
+// The program's 8-bit text in UTF-8, as a terminal that shows UTF-8 gets it.
+std::string utf8(const std::string& latin1) {
+  std::string r;
+  for (const char c : latin1) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      r += c;
+    } else {
+      r += static_cast<char>(0xC0 | b >> 6);
+      r += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  return r;
+}
+
+TEST(Options, AnswersFollowTheLocalesCharacterSetInPipesAndFiles) {
+  // Only a person reads them: the 8-bit text in UTF-8 wherever the locale uses UTF-8, judged by
+  // its character set (not its name). Windows pipes and files keep the 8-bit text.
+  const TestLocale latin1("et_EE", "ISO-8859-1");
+  struct Locale {
+    std::string name;
+    std::vector<std::string> env;
+    bool utf8;
+  };
+  std::vector<Locale> locales = {
+      {"LANG=C.UTF-8", {"LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"}, true},
+      {"LC_CTYPE=C.utf8", {"LC_ALL=", "LC_CTYPE=C.utf8", "LANG=C"}, true},
+      {"LC_ALL=C.UTF-8", {"LC_ALL=C.UTF-8", "LC_CTYPE=C", "LANG=C"}, true},
+      {"LC_ALL=C", {"LC_ALL=C", "LC_CTYPE=C.UTF-8", "LANG=C.UTF-8"}, false},
+      {"LANG=C", {"LC_ALL=", "LC_CTYPE=", "LANG=C"}, false},
+      {"no locale", {"LC_ALL=", "LC_CTYPE=", "LANG="}, false},
+      {"a UTF-8 locale that is not installed", {"LC_ALL=", "LC_CTYPE=", "LANG=xx_XX.UTF-8"}, false},
+  };
+  if (latin1.built()) locales.push_back({"et_EE.ISO-8859-1", latin1.env(), false});
+  for (const char* option : {"--help", "--version"}) {
+    const std::string text = runKonverter("", {.env = {"LC_ALL=C"}, .args = {option}}).out;
+    if (std::string(option) == "--help") {
+      ASSERT_NE(text.find("\xFChikut"), std::string::npos) << "no 8-bit text to compare with";
+    }
+    for (const Locale& l : locales) {
+      for (const Output output : {Output::File, Output::SmallPipe}) {
+        const std::string name =
+            std::string(option) + ", " + l.name + (output == Output::File ? ", file" : ", pipe");
+        const KonverterRun run =
+            runKonverter("", {.env = l.env, .args = {option}, .output = output});
+        EXPECT_EQ(run.status, 0) << name;
+        expectBytes(run.out, l.utf8 && !windowsBuild() ? utf8(text) : text, name);
+      }
+    }
+  }
+}
+
 TEST(Options, AnAnswerThatCannotBeWrittenIsAnError) {
   for (const char* option : {"--help", "--version"}) {
     const KonverterRun run = runKonverter("", {.args = {option}, .output = Output::DevFull});

@@ -11,7 +11,8 @@ namespace konverter {
 
 namespace {
 
-// Standard output is asked once what it is; its buffer and its writer both follow the answer.
+// Standard output is asked once what it is; its buffer and the dialogue's writer follow the
+// answer. Whether the platform's console takes the bytes is the same for every audience.
 const OutputKind& stdoutKind() {
   static const OutputKind kind = outputKind(1);
   return kind;
@@ -24,7 +25,11 @@ FdOutBuf& stdoutBuf() {
 
 }  // namespace
 
-Writer& standardOutput() {
+Writer& standardOutput(Audience audience) {
+  if (audience == Audience::Person) {
+    static Writer out(stdoutBuf(), outputKind(1, Audience::Person).form);
+    return out;
+  }
   static Writer out(stdoutBuf(), stdoutKind().form);
   return out;
 }
@@ -36,7 +41,7 @@ int ioErrorStatus(int readError, int writeError, std::FILE* err) {
 }
 
 int flushStandardOutput() {
-  standardOutput().flush();
+  stdoutBuf().pubsync();
   return ioErrorStatus(0, stdoutBuf().error(), stderr);
 }
 
@@ -46,7 +51,7 @@ void konvertLoop() {
   static RunState state;
   const Ending ending = converse(state, in, standardOutput());
   // Everything reaches standard output, or fails to, before the status is decided.
-  standardOutput().flush();
+  stdoutBuf().pubsync();
   if (const int status = ioErrorStatus(stdinBuf.error(), stdoutBuf().error(), stderr);
       status != 0) {
     std::exit(status);

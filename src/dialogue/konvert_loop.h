@@ -7,8 +7,8 @@
 namespace konverter {
 
 // The process's standard output, fully buffered and flushed whenever standard input would wait;
-// the program's texts in UTF-8 where the terminal shows UTF-8.
-Writer& standardOutput();
+// the program's texts in UTF-8 where the output takes UTF-8 for `audience` (see outputKind()).
+Writer& standardOutput(Audience audience = Audience::Anyone);
 
 // Holds the dialogue on standard input and output. Returns, with everything written, when the
 // user's answer is neither yes nor no; on N or n flushes and ends the process with status 1.
