@@ -100,6 +100,7 @@ pack_zip() {
 
 # build_deb WORKDIR [nocheck]: builds the Debian package from a copy of the sources in WORKDIR the
 # standard way (dpkg-buildpackage, with the tests unless nocheck) and prints the .deb's path.
+# nocheck is also the build profile: the tests' build dependencies are then not needed.
 build_deb() {
   local work=$1 check=${2:-} version src
   version=$(project_version)
@@ -108,7 +109,8 @@ build_deb() {
   git ls-files -z --cached --others --exclude-standard | tar --null -c -T - | tar -x -C "$src"
   # Files older than SOURCE_DATE_EPOCH would keep their own time in the package: all get it.
   find "$src" -exec touch -h -d "@$(source_date_epoch)" {} +
-  (cd "$src" && DEB_BUILD_OPTIONS=${check:+nocheck} dpkg-buildpackage -us -uc -b \
+  (cd "$src" && DEB_BUILD_OPTIONS=${check:+nocheck} DEB_BUILD_PROFILES=${check:+nocheck} \
+    dpkg-buildpackage -us -uc -b \
     >../build.log 2>&1) || { tail -n 80 "$work/build.log" >&2; return 1; }
   echo "$work/konverter_$(deb_version)_$(dpkg --print-architecture).deb"
 }

@@ -8,9 +8,11 @@
 #   SHA256SUMS                         for `sha256sum -c SHA256SUMS`
 # The same commit gives the same bytes from any folder, at any time, by any user: times come
 # from the last commit, build folders are mapped away and archives are packed deterministically.
-# Reuses the build trees of scripts/test.sh where they exist (same configuration).
+# Installs what it needs first (scripts/setup.sh --release). Reuses the build trees of
+# scripts/test.sh where they exist (same configuration).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/setup.sh --release
 source scripts/dist.sh
 
 version=$(project_version)

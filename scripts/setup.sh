@@ -1,25 +1,35 @@
 #!/usr/bin/env bash
-# Installs from Debian's packages what building konverter needs; with --tests, also what every
-# test needs (clang's fuzzer, the static checkers, the cross compilers with qemu-user, the
-# Windows cross compiler with Wine, zip and unzip, the Debian packaging tools with man, and
-# checksec).
-# Installs only what is missing, except under CI (CI=true), where it always installs.
+# Installs from Debian's packages what building konverter needs; with --release, also what
+# scripts/release.sh needs to make the downloads; with --tests, also what every test needs.
+# Installs only what is missing, except under CI (CI=true) as root, where it always installs.
+# Usage: scripts/setup.sh [--release | --tests]
 set -euo pipefail
 
-packages=(cmake make g++)
-if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev googletest clang libclang-rt-dev clang-tidy clang-format cppcheck
-             qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu
-             g++-s390x-linux-gnu g++-i686-linux-gnu
-             g++-mingw-w64-x86-64-posix wine64 zip unzip
-             debhelper dpkg-dev lintian man-db groff-base checksec python3 file)
-fi
+# Building the program.
+build=(cmake make g++)
+# The downloads, besides: the cross compilers and qemu-user (each tarball's program holds a
+# dialogue), the Windows cross compiler with zip and unzip, the Debian packaging tools with
+# lintian, checksec and file for the checks, and git for the commit's time.
+release=(qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu
+         g++-s390x-linux-gnu g++-i686-linux-gnu g++-mingw-w64-x86-64-posix zip unzip
+         debhelper dpkg-dev lintian checksec file git)
+# The tests, besides: GoogleTest, clang's fuzzer, the static checkers, Wine, man and Python.
+tests=(libgtest-dev googletest clang libclang-rt-dev clang-tidy clang-format cppcheck wine64
+       man-db groff-base python3)
+
+packages=("${build[@]}")
+case "${1:-}" in
+  "") ;;
+  --release) packages+=("${release[@]}") ;;
+  --tests) packages+=("${release[@]}" "${tests[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--release | --tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [[ ${#missing[@]} -eq 0 && "${CI:-}" != "true" ]]; then
+if [[ ${#missing[@]} -eq 0 ]] && [[ "${CI:-}" != "true" || "$(id -u)" -ne 0 ]]; then
   exit 0
 fi
 
