@@ -30,7 +30,8 @@ for target in "${linux_targets[@]}"; do
     locales=(LOCPATH="$PWD/$dir/locales")
   fi
   env "${locales[@]}" KONVERTER_CMD="$qemu $PWD/$dir/konverter" \
-    build/release/tests/dialogue_tests --gtest_filter='Dialogue.*:Input.*:Output.*:Options.*' --gtest_brief=1
+    build/release/tests/dialogue_tests --gtest_filter='Dialogue.*:Input.*:Output.*:Options.*' \
+    --gtest_brief=1
   python3 tests/differential.py --runs 150 --cycles 200 -- "$qemu" "$dir/konverter"
   echo "== $arch: $((SECONDS - start)) s"
 done
