@@ -17,13 +17,15 @@ linux_targets=(
   "i386    i686    i686-linux-gnu        qemu-i386    pie"
 )
 
-# configure_cross DIR TRIPLE [CMAKE OPTION...]: a Release build tree for another architecture. An
-# empty CMAKE_EXE_LINKER_FLAGS replaces a -static that an older tree may hold.
+# configure_cross DIR TRIPLE QEMU [CMAKE OPTION...]: a Release build tree for another
+# architecture, whose configure runs its probes under QEMU. An empty CMAKE_EXE_LINKER_FLAGS
+# replaces a -static that an older tree may hold (options given after it win).
 configure_cross() {
-  local dir=$1 triple=$2
-  shift 2
+  local dir=$1 triple=$2 qemu=$3
+  shift 3
   KONVERTER_TRIPLE=$triple cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS= "$@" >/dev/null
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v "$qemu")" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_EXE_LINKER_FLAGS= "$@" >/dev/null
 }
 
 # The project's version, from project() in CMakeLists.txt.
@@ -83,6 +85,7 @@ pack_zip() {
 
 # build_deb WORKDIR [nocheck]: builds the Debian package from a copy of the sources in WORKDIR the
 # standard way (dpkg-buildpackage, with the tests unless nocheck) and prints the .deb's path.
+# nocheck is also the build profile: the tests' build dependencies are then not needed.
 build_deb() {
   local work=$1 check=${2:-} version src
   version=$(project_version)
@@ -91,7 +94,8 @@ build_deb() {
   git ls-files -z --cached --others --exclude-standard | tar --null -c -T - | tar -x -C "$src"
   # Files older than SOURCE_DATE_EPOCH would keep their own time in the package: all get it.
   find "$src" -exec touch -h -d "@$(source_date_epoch)" {} +
-  (cd "$src" && DEB_BUILD_OPTIONS=${check:+nocheck} dpkg-buildpackage -us -uc -b \
+  (cd "$src" && DEB_BUILD_OPTIONS=${check:+nocheck} DEB_BUILD_PROFILES=${check:+nocheck} \
+    dpkg-buildpackage -us -uc -b \
     >../build.log 2>&1) || { tail -n 80 "$work/build.log" >&2; return 1; }
   echo "$work/konverter_$(deb_version)_$(dpkg --print-architecture).deb"
 }

@@ -9,9 +9,11 @@
 #   SHA256SUMS                         for `sha256sum -c SHA256SUMS`
 # The same commit gives the same bytes from any folder, at any time, by any user: times come
 # from the last commit, build folders are mapped away and archives are packed deterministically.
-# Reuses the build trees of scripts/test.sh where they exist (same configuration).
+# Installs what it needs first (scripts/setup.sh --release). Reuses the build trees of
+# scripts/test.sh where they exist (same configuration).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/setup.sh --release
 source scripts/dist.sh
 
 version=$(project_version)
@@ -30,7 +32,7 @@ for target in "${linux_targets[@]}"; do
     strip=strip run=()
   else
     dir=build/cross/$arch
-    configure_cross "$dir" "$triple"
+    configure_cross "$dir" "$triple" "$qemu"
     strip=$triple-strip run=("$qemu")
   fi
   cmake --build "$dir" --target konverter -j "$jobs" >"$dir/release.log" 2>&1 ||

@@ -1,32 +1,41 @@
 #!/usr/bin/env bash
-# Installs from Debian's packages what building konverter needs; with --tests, also what every
-# test needs (clang's fuzzer, the static checkers, the cross compilers with qemu-user, the
-# Windows cross compiler with Wine, zip and unzip, the Debian packaging tools with man, checksec,
-# and Emscripten with Chromium for the web page); with --web, what the web page's build needs.
+# Installs from Debian's packages what building konverter needs; with --web, also what the web
+# page's build needs; with --release, also what scripts/release.sh needs to make the downloads;
+# with --tests, also what every test needs.
 # Installs only what is missing, except under CI (CI=true) as root, where it always installs (a
 # build as another user, such as the second build of the reproducibility test, only checks).
+# Usage: scripts/setup.sh [--web | --release | --tests]
 set -euo pipefail
 
-packages=(cmake make g++)
+# Building the program.
+build=(cmake make g++)
 # The web page: Emscripten (its system libraries come prebuilt) with Node.js for its tools.
 web=(emscripten nodejs)
-if [[ "${1:-}" == "--web" ]]; then
-  packages+=("${web[@]}")
-fi
-if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev googletest clang libclang-rt-dev clang-tidy clang-format cppcheck
-             qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu
-             g++-s390x-linux-gnu g++-i686-linux-gnu
-             g++-mingw-w64-x86-64-posix wine64 zip unzip
-             debhelper dpkg-dev lintian man-db groff-base checksec python3 file
-             "${web[@]}" chromium)
-fi
+# The downloads, besides the web page: the cross compilers and qemu-user (each tarball's program
+# holds a dialogue), the Windows cross compiler with zip and unzip, the Debian packaging tools
+# with lintian, checksec and file for the checks, and git for the commit's time.
+release=(qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu
+         g++-s390x-linux-gnu g++-i686-linux-gnu g++-mingw-w64-x86-64-posix zip unzip
+         debhelper dpkg-dev lintian checksec file git)
+# The tests, besides: GoogleTest, clang's fuzzer, the static checkers, Wine, man, Python and
+# Chromium for the web page.
+tests=(libgtest-dev googletest clang libclang-rt-dev clang-tidy clang-format cppcheck wine64
+       man-db groff-base python3 chromium)
+
+packages=("${build[@]}")
+case "${1:-}" in
+  "") ;;
+  --web) packages+=("${web[@]}") ;;
+  --release) packages+=("${web[@]}" "${release[@]}") ;;
+  --tests) packages+=("${web[@]}" "${release[@]}" "${tests[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--web | --release | --tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [[ ${#missing[@]} -eq 0 && ("${CI:-}" != "true" || "$(id -u)" -ne 0) ]]; then
+if [[ ${#missing[@]} -eq 0 ]] && [[ "${CI:-}" != "true" || "$(id -u)" -ne 0 ]]; then
   exit 0
 fi
 

@@ -34,5 +34,5 @@ scripts/check-hardening.sh build/windows/konverter.exe
 
 source scripts/wine-env.sh
 KONVERTER_TARGET=windows KONVERTER_CMD="$wine $exe" build/release/tests/dialogue_tests \
-  --gtest_filter='Dialogue.*:Output.*:Options.*:Terminal.WindowsConsole*' --gtest_brief=1
+  --gtest_filter='Dialogue.*:Input.*:Output.*:Options.*:Terminal.WindowsConsole*' --gtest_brief=1
 python3 tests/differential.py --crlf --runs 12 --cycles 2500 -- "$wine" "$exe"

@@ -58,6 +58,7 @@ static_checks() {
 }
 
 stage "packages" scripts/setup.sh --tests
+stage "release installs first" scripts/test-release-setup.sh
 stage "README build" readme_build
 stage "build and tests" build_and_test build/release -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON

@@ -4,10 +4,13 @@
 #include "dialogue/konvert_loop.h"
 #include "dialogue/options.h"
 
-// --help and --version as the first argument are answered; every other argument is ignored.
+// --help and --version as the first argument are answered, for a person to read; every other
+// argument is ignored.
 int main(int argc, char* argv[]) {
   using namespace konverter;
-  if (argc > 1 && writeOption(argv[1], standardOutput())) return flushStandardOutput();
+  if (argc > 1 && writeOption(argv[1], standardOutput(Audience::Person))) {
+    return flushStandardOutput();
+  }
   writeBanner(standardOutput());
   konvertLoop();
   // exit rather than return: the same for a native program, and the web page learns the status

@@ -270,6 +270,58 @@ TEST(Options, HelpAndVersionAnswerWithoutReadingTheInput) {
   EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 3);
 }
 
+// The program's 8-bit text in UTF-8, as a terminal that shows UTF-8 gets it.
+std::string utf8(const std::string& latin1) {
+  std::string r;
+  for (const char c : latin1) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      r += c;
+    } else {
+      r += static_cast<char>(0xC0 | b >> 6);
+      r += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  return r;
+}
+
+TEST(Options, AnswersFollowTheLocalesCharacterSetInPipesAndFiles) {
+  // Only a person reads them: the 8-bit text in UTF-8 wherever the locale uses UTF-8, judged by
+  // its character set (not its name). Windows pipes and files keep the 8-bit text.
+  const TestLocale latin1("et_EE", "ISO-8859-1");
+  struct Locale {
+    std::string name;
+    std::vector<std::string> env;
+    bool utf8;
+  };
+  std::vector<Locale> locales = {
+      {"LANG=C.UTF-8", {"LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"}, true},
+      {"LC_CTYPE=C.utf8", {"LC_ALL=", "LC_CTYPE=C.utf8", "LANG=C"}, true},
+      {"LC_ALL=C.UTF-8", {"LC_ALL=C.UTF-8", "LC_CTYPE=C", "LANG=C"}, true},
+      {"LC_ALL=C", {"LC_ALL=C", "LC_CTYPE=C.UTF-8", "LANG=C.UTF-8"}, false},
+      {"LANG=C", {"LC_ALL=", "LC_CTYPE=", "LANG=C"}, false},
+      {"no locale", {"LC_ALL=", "LC_CTYPE=", "LANG="}, false},
+      {"a UTF-8 locale that is not installed", {"LC_ALL=", "LC_CTYPE=", "LANG=xx_XX.UTF-8"}, false},
+  };
+  if (latin1.built()) locales.push_back({"et_EE.ISO-8859-1", latin1.env(), false});
+  for (const char* option : {"--help", "--version"}) {
+    const std::string text = runKonverter("", {.env = {"LC_ALL=C"}, .args = {option}}).out;
+    if (std::string(option) == "--help") {
+      ASSERT_NE(text.find("\xFChikut"), std::string::npos) << "no 8-bit text to compare with";
+    }
+    for (const Locale& l : locales) {
+      for (const Output output : {Output::File, Output::SmallPipe}) {
+        const std::string name =
+            std::string(option) + ", " + l.name + (output == Output::File ? ", file" : ", pipe");
+        const KonverterRun run =
+            runKonverter("", {.env = l.env, .args = {option}, .output = output});
+        EXPECT_EQ(run.status, 0) << name;
+        expectBytes(run.out, l.utf8 && !windowsBuild() ? utf8(text) : text, name);
+      }
+    }
+  }
+}
+
 TEST(Options, AnAnswerThatCannotBeWrittenIsAnError) {
   for (const char* option : {"--help", "--version"}) {
     const KonverterRun run = runKonverter("", {.args = {option}, .output = Output::DevFull});
@@ -383,6 +435,35 @@ TEST(Output, OutputThatCannotBeWrittenIsAnError) {
                                                 .seconds = 10});
     EXPECT_EQ(run.status, 2) << r.name << ", input open";
   }
+}
+
+TEST(Input, InputThatCannotBeReadEndsTheDialogueAndIsAnError) {
+  // The dialogue goes on as at the end of the input; standard error says why it ended.
+  const std::string ended = kBanner + cycle("0", kUnknown) + kReprimand;
+  const struct {
+    const char* name;
+    Input input;
+    const char* reason;
+    const char* windowsReason;  // as Wine's C runtime has it
+  } rows[] = {
+      {"folder", Input::Folder, "Is a directory", "Invalid argument"},
+      {"no standard input", Input::Closed, "Bad file descriptor", "Bad file descriptor"},
+  };
+  for (const auto& r : rows) {
+    const KonverterRun run = runKonverter("5 KB B n", {.input = r.input});
+    expectBytes(run.out, lineEnds(ended), r.name);
+    EXPECT_EQ(run.status, 2) << r.name << ", signal " << run.signal;
+    const std::string reason = windowsBuild() ? r.windowsReason : r.reason;
+    EXPECT_EQ(ownStderr(run.err), lineEnds("konverter: read error: " + reason + "\n")) << r.name;
+  }
+  if (windowsBuild()) return;  // a file size limit would stop Wine itself
+  // The first prompt goes out before the read fails; the rest meets the file size limit.
+  const long limit = static_cast<long>(kBanner.size() + kAskQuantity.size()) + 10;
+  const KonverterRun run = runKonverter("", {.input = Input::Folder, .fileSizeLimit = limit});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "konverter: read error: Is a directory\nkonverter: write error: File too large\n");
+  EXPECT_EQ(run.out, ended.substr(0, static_cast<std::size_t>(limit)));
 }
 
 TEST(Output, AWriteThatFailsAfterTheInputWasReadIsAnError) {

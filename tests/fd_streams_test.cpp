@@ -7,11 +7,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -126,6 +128,52 @@ TEST(FdStreams, AFailedWriteIsRememberedWhenTheDescriptorWorksAgain) {
   char buf[16];
   EXPECT_EQ(read(fds[0], buf, sizeof buf), 0) << "output after a failed write went out";
   close(fds[0]);
+}
+
+// The master side of a pseudo-terminal whose terminal side was closed: its reads fail with EIO.
+int terminalGone() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
+  close(open(ptsname(master), O_RDWR | O_NOCTTY));
+  return master;
+}
+
+TEST(FdStreams, AFailedReadEndsTheInputAndIsRememberedWhenTheDescriptorWorksAgain) {
+  // Each opens an input whose reads fail, or end, and returns its descriptor.
+  const struct {
+    const char* name;
+    int (*open)();
+    int error;
+  } rows[] = {
+      {"folder", [] { return open("/", O_RDONLY | O_DIRECTORY); }, EISDIR},
+      {"terminal gone", terminalGone, EIO},
+      {"closed",
+       [] {
+         const int fd = open("/dev/null", O_RDONLY);
+         return close(fd) == 0 ? fd : -1;
+       },
+       EBADF},
+      {"end of input", [] { return open("/dev/null", O_RDONLY); }, 0},
+  };
+  for (const auto& r : rows) {
+    // Input for later, on descriptors apart from the failing one.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], "5", 1), 1);
+    close(fds[1]);
+    const int fd = r.open();
+    ASSERT_GE(fd, 0) << r.name;
+    std::stringbuf prompts;
+    FdInBuf in(fd, prompts);
+    EXPECT_EQ(in.sgetc(), EOF) << r.name;
+    EXPECT_EQ(in.error(), r.error) << r.name;
+    // The descriptor now holds input: after a failure nothing is read, after the end it is.
+    ASSERT_EQ(dup2(fds[0], fd), fd);
+    close(fds[0]);
+    EXPECT_EQ(in.sgetc(), r.error == 0 ? '5' : EOF) << r.name << ": read after a failed read";
+    EXPECT_EQ(in.error(), r.error) << r.name;
+    close(fd);
+  }
 }
 
 // True when every one of `packet`'s UTF-8 characters is whole.

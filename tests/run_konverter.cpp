@@ -114,7 +114,17 @@ KonverterRun runKonverter(const std::string& input, const RunOptions& options) {
     limitChild(options);
     signal(SIGPIPE, options.ignoreSigpipe ? SIG_IGN : SIG_DFL);
     for (const auto& e : options.env) putenv(const_cast<char*>(e.c_str()));
-    dup2(inputPiped ? inputPipe[0] : open(in.c_str(), O_RDONLY), 0);
+    switch (options.input) {
+      case Input::Bytes:
+        dup2(inputPiped ? inputPipe[0] : open(in.c_str(), O_RDONLY), 0);
+        break;
+      case Input::Folder:
+        dup2(open("/", O_RDONLY | O_DIRECTORY), 0);
+        break;
+      case Input::Closed:
+        close(0);
+        break;
+    }
     dup2(open(err.c_str(), O_WRONLY | O_TRUNC), 2);
     switch (options.output) {
       case Output::File:

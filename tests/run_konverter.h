@@ -17,9 +17,17 @@ enum class Output {
   SmallPipe,   // a non-blocking pipe of one page: writes take part of a buffer, or nothing
 };
 
+// What konverter's standard input is, when it is not the input bytes.
+enum class Input {
+  Bytes,   // the input bytes: a regular file, or a pipe (see the options below)
+  Folder,  // a folder: every read fails (EISDIR)
+  Closed,  // no standard input at all (EBADF)
+};
+
 struct RunOptions {
   std::vector<std::string> env = {};   // extra NAME=VALUE entries
   std::vector<std::string> args = {};  // command-line arguments
+  Input input = Input::Bytes;
   Output output = Output::File;
   bool ignoreSigpipe = false;  // start konverter with SIGPIPE ignored
   // Standard input is a pipe that stays open after `input`, as a terminal where nobody types

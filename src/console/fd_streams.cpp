@@ -70,15 +70,18 @@ FdInBuf::FdInBuf(int fd, std::streambuf& tied) : fd_(fd), tied_(tied) {
 
 FdInBuf::int_type FdInBuf::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-  if (tied_.pubsync() != 0) return traits_type::eof();
+  if (error_ != 0 || tied_.pubsync() != 0) return traits_type::eof();
   for (;;) {
     const long n = readFd(fd_, buf_.data(), static_cast<unsigned>(buf_.size()));
     if (n > 0) {
       setg(buf_.data(), buf_.data(), buf_.data() + n);
       return traits_type::to_int_type(*gptr());
     }
-    // The end of the input; a read error ends it too.
-    if (n == 0 || (errno != EINTR && !waitUntilReady(errno, fd_, false))) {
+    if (n == 0) return traits_type::eof();
+    // The read's error, before the wait may leave another in errno.
+    const int err = errno;
+    if (err != EINTR && !waitUntilReady(err, fd_, false)) {
+      error_ = err;
       return traits_type::eof();
     }
   }

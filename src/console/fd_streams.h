@@ -37,12 +37,16 @@ class FdOutBuf final : public std::streambuf {
 // Buffered input from a file descriptor. Before each read that may wait, that is whenever the
 // buffer is empty, it flushes `tied`, so a prompt is on the screen while the program waits but
 // piped input does not cost a write per prompt. Once `tied` cannot be written, the input ends:
-// the program reads nothing more for output that would be lost.
+// the program reads nothing more for output that would be lost. A read that fails (a folder, a
+// failing disk) ends the input too, and is remembered: from then on nothing is read.
 class FdInBuf final : public std::streambuf {
  public:
   FdInBuf(int fd, std::streambuf& tied);
   FdInBuf(const FdInBuf&) = delete;
   FdInBuf& operator=(const FdInBuf&) = delete;
+
+  // The errno of the read that failed, or 0 (the end of the input is no error).
+  int error() const { return error_; }
 
  protected:
   int_type underflow() override;
@@ -50,6 +54,7 @@ class FdInBuf final : public std::streambuf {
  private:
   int fd_;
   std::streambuf& tied_;
+  int error_ = 0;
   std::array<char, 1 << 16> buf_{};
 };
 

@@ -6,6 +6,10 @@ namespace konverter {
 // that shows UTF-8, a Windows console and a web page get them in UTF-8 instead.
 enum class TextForm { Latin1, Utf8 };
 
+// Who reads a text: anyone, scripts too (the dialogue, whose bytes in pipes and files scripts may
+// rely on), or only a person (help, version).
+enum class Audience { Anyone, Person };
+
 // What an output is, as far as writing to it goes.
 struct OutputKind {
   TextForm form = TextForm::Latin1;

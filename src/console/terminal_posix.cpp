@@ -8,8 +8,9 @@
 
 namespace konverter {
 
-OutputKind outputKind(int fd) {
-  if (isatty(fd) == 0) return {};
+OutputKind outputKind(int fd, Audience audience) {
+  // A pipe or a file keeps the 8-bit text for the scripts that read it.
+  if (audience == Audience::Anyone && isatty(fd) == 0) return {};
   // Only the character type category: numbers keep '.' as the point under every locale. The
   // codeset, not the variable's spelling, decides: C.utf8 is UTF-8, and a locale that is not
   // installed is not.

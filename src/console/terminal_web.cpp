@@ -4,7 +4,7 @@ namespace konverter {
 
 // The page shows and types Unicode: the program's texts reach it in UTF-8, as on a UTF-8
 // terminal, and what is typed arrives in UTF-8.
-OutputKind outputKind(int) { return {TextForm::Utf8, true}; }
+OutputKind outputKind(int, Audience) { return {TextForm::Utf8, true}; }
 
 std::string typedToUtf8(std::string_view typed) { return std::string(typed); }
 

@@ -24,7 +24,9 @@ std::wstring toWide(unsigned codePage, std::string_view s) {
 
 }  // namespace
 
-OutputKind outputKind(int fd) {
+// A pipe or a file keeps the 8-bit text for every audience: Windows has no locale character set
+// that says what its reader decodes.
+OutputKind outputKind(int fd, Audience) {
   DWORD mode = 0;
   if (GetConsoleMode(handleOf(fd), &mode) == 0) return {};
   return {TextForm::Utf8, true};

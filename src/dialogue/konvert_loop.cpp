@@ -11,7 +11,8 @@ namespace konverter {
 
 namespace {
 
-// Standard output is asked once what it is; its buffer and its writer both follow the answer.
+// Standard output is asked once what it is; its buffer and the dialogue's writer follow the
+// answer. Whether the platform's console takes the bytes is the same for every audience.
 const OutputKind& stdoutKind() {
   static const OutputKind kind = outputKind(1);
   return kind;
@@ -24,20 +25,24 @@ FdOutBuf& stdoutBuf() {
 
 }  // namespace
 
-Writer& standardOutput() {
+Writer& standardOutput(Audience audience) {
+  if (audience == Audience::Person) {
+    static Writer out(stdoutBuf(), outputKind(1, Audience::Person).form);
+    return out;
+  }
   static Writer out(stdoutBuf(), stdoutKind().form);
   return out;
 }
 
-int writeErrorStatus(int writeError, std::FILE* err) {
-  if (writeError == 0) return 0;
-  std::fprintf(err, "konverter: write error: %s\n", std::strerror(writeError));
-  return 2;
+int ioErrorStatus(int readError, int writeError, std::FILE* err) {
+  if (readError != 0) std::fprintf(err, "konverter: read error: %s\n", std::strerror(readError));
+  if (writeError != 0) std::fprintf(err, "konverter: write error: %s\n", std::strerror(writeError));
+  return readError != 0 || writeError != 0 ? 2 : 0;
 }
 
 int flushStandardOutput() {
-  standardOutput().flush();
-  return writeErrorStatus(stdoutBuf().error(), stderr);
+  stdoutBuf().pubsync();
+  return ioErrorStatus(0, stdoutBuf().error(), stderr);
 }
 
 void konvertLoop() {
@@ -46,7 +51,11 @@ void konvertLoop() {
   static RunState state;
   const Ending ending = converse(state, in, standardOutput());
   // Everything reaches standard output, or fails to, before the status is decided.
-  if (const int status = flushStandardOutput(); status != 0) std::exit(status);
+  stdoutBuf().pubsync();
+  if (const int status = ioErrorStatus(stdinBuf.error(), stdoutBuf().error(), stderr);
+      status != 0) {
+    std::exit(status);
+  }
   if (ending == Ending::Declined) std::exit(1);
 }
 

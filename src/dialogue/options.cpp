@@ -18,7 +18,7 @@ constexpr std::string_view kHelp =
     "V\xE4ljumiskoodid:\n"
     "  0  vastus polnud Y ega N (ka sisendi l\xF5pp)\n"
     "  1  vastus oli N v\xF5i n\n"
-    "  2  standardv\xE4ljundisse ei saanud kirjutada\n"
+    "  2  standardsisendit ei saanud lugeda v\xF5i standardv\xE4ljundisse kirjutada\n"
     "\n"
     "V\xF5tmed:\n"
     "  --help     n\xE4itab seda abi ja l\xF5petab\n"
