@@ -17,15 +17,21 @@ std::string general(double x) {
   return buf.str();
 }
 
-std::string product(double x, double factor, bool fixed) {
+std::string fixedNumber(double x) {
   std::stringbuf buf;
   Writer w(buf);
-  if (fixed) w.useFixed();
-  w.product(x, factor);
+  w.useFixed();
+  w.number(x);
   return buf.str();
 }
 
-std::string fixed(double x, double factor = 1) { return product(x, factor, true); }
+// Without useFixed(): a product is in fixed notation all the same.
+std::string fixed(double x, double factor = 1) {
+  std::stringbuf buf;
+  Writer w(buf);
+  w.product(x, factor);
+  return buf.str();
+}
 
 const std::string kDblMax =
     "17976931348623157081452742373170435679807056752584499659891747680315726078002853876058955"
@@ -99,8 +105,14 @@ TEST(Writer, FixedNotationHasTwoDecimalsAndEveryIntegerDigit) {
       {0x1p-1074, 1, "0.00"},
       {392.5742908, 0x1p43, "3453119980004134.50"},
   };
-  for (const auto& r : rows) EXPECT_EQ(fixed(r.x, r.factor), r.text) << r.x << " * " << r.factor;
+  for (const auto& r : rows) {
+    EXPECT_EQ(fixed(r.x, r.factor), r.text) << r.x << " * " << r.factor;
+    if (r.factor == 1) {
+      EXPECT_EQ(fixedNumber(r.x), r.text) << r.x;
+    }
+  }
   EXPECT_EQ(fixed(DBL_MAX), kDblMax + ".00");
+  EXPECT_EQ(fixedNumber(DBL_MAX), kDblMax + ".00");
 }
 
 TEST(Writer, ProductPastTheDoubleRangeIsWrittenExactly) {
@@ -121,22 +133,6 @@ TEST(Writer, ProductPastTheDoubleRangeIsWrittenExactly) {
             "91172655337563430809179070287649284686426537789283655369350934070750339720998211531025"
             "64152490980180778657888151737016910267884609166473806445896331617118664246696549595652"
             "408289446337476354361838599762500808052368249716736.00");
-}
-
-TEST(Writer, ProductPastTheDoubleRangeInGeneralNotation) {
-  const struct {
-    double x;
-    const char* text;
-  } rows[] = {
-      {1e300, "8.79609e+312"},
-      {-1e300, "-8.79609e+312"},
-      {DBL_MAX, "1.58127e+321"},
-      {0x1.b295b03fe9593p996, "1e+313"},  // 9.9999996e312: the rounding carries into the exponent
-      {0x1.04c0373bbbdcdp994, "1.5e+312"},
-      {0x1.ad37ec6591b41p993, "1.23456e+312"},
-  };
-  for (const auto& r : rows) EXPECT_EQ(product(r.x, 0x1p43, false), r.text) << r.x;
-  EXPECT_EQ(product(1e295, 0x1p43, false), "8.79609e+307") << "a finite product changed";
 }
 
 }  // namespace

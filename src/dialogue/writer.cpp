@@ -1,25 +1,22 @@
 #include "dialogue/writer.h"
 
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "console/terminal.h"
+#include "dialogue/number_text.h"
 
 namespace konverter {
 
 namespace {
 
-// Room for every digit of the largest double in fixed notation (309 digits and two decimals).
-constexpr int kNumberRoom = 400;
-
 // The decimal digits of |x| * 2^k, exactly, for an integral x and 0 <= k <= 43.
 std::string scaledDigits(double x, int k) {
   char buf[kNumberRoom];
-  const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed, 0);
-  std::string digits(buf, end.ptr);
+  // The two decimals of an integer are ".00".
+  std::string digits(buf, fixedTwo(buf, std::fabs(x)) - 3);
   // One pass of long multiplication by 2^k: each step stays below 11 * 2^43.
   std::uint64_t carry = 0;
   for (auto d = digits.rbegin(); d != digits.rend(); ++d) {
@@ -30,31 +27,6 @@ std::string scaledDigits(double x, int k) {
   for (; carry != 0; carry /= 10)
     digits.insert(digits.begin(), static_cast<char>('0' + carry % 10));
   return digits;
-}
-
-// The general notation of an integer of more than six digits, as %g writes it: six significant
-// digits without trailing zeros and a two-or-more-digit exponent.
-std::string generalOfDigits(const std::string& digits) {
-  std::string lead = digits.substr(0, 6);
-  int exponent = static_cast<int>(digits.size()) - 1;
-  // Round half up: an exact tie would need the product to be a multiple of 5^(size - 6), which a
-  // double times a power of two past the double range never is.
-  if (digits[6] >= '5') {
-    int i = 5;
-    for (; i >= 0 && lead[i] == '9'; --i) lead[i] = '0';
-    if (i >= 0) {
-      ++lead[i];
-    } else {
-      lead = "100000";
-      ++exponent;
-    }
-  }
-  // Built by appending: GCC 12 warns falsely (-Wrestrict) on chains of string operator+.
-  std::string out(1, lead[0]);
-  const std::size_t last = lead.find_last_not_of('0');
-  if (last > 0) out.append(".").append(lead, 1, last);
-  out.append(exponent < 10 ? "e+0" : "e+").append(std::to_string(exponent));
-  return out;
 }
 
 }  // namespace
@@ -74,11 +46,16 @@ void Writer::putUtf8(std::string_view s) {
 
 void Writer::putTyped(std::string_view s) { put(typedToUtf8(s)); }
 
-void Writer::number(double x) {
+void Writer::number(double x) { fixed_ ? putFixed(x) : putGeneral(x); }
+
+void Writer::putFixed(double x) {
   char buf[kNumberRoom];
-  const auto end = fixed_ ? std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 2)
-                          : std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 6);
-  put(std::string_view(buf, static_cast<std::size_t>(end.ptr - buf)));
+  put(std::string_view(buf, static_cast<std::size_t>(fixedTwo(buf, x) - buf)));
+}
+
+void Writer::putGeneral(double x) {
+  char buf[kNumberRoom];
+  put(std::string_view(buf, static_cast<std::size_t>(generalSix(buf, x) - buf)));
 }
 
 void Writer::product(double x, double factor) {
@@ -86,14 +63,15 @@ void Writer::product(double x, double factor) {
   // that is itself exact (or infinite, for factors below 1). Comparing, rather than testing the
   // product for infinity, also holds where the FPU keeps a product in a wider format (x87).
   if (!(std::fabs(x) > DBL_MAX / factor)) {
-    number(x * factor);  // exact, unless it fell below the normal range
+    putFixed(x * factor);  // exact, unless it fell below the normal range
     return;
   }
   // Past the double range: |x| >= 2^(1024 - 43) is an integer, so its exact digits times 2^k give
   // every digit of the product.
   const std::string digits = scaledDigits(x, std::ilogb(factor));
   put(std::signbit(x) ? "-" : "");
-  put(fixed_ ? digits + ".00" : generalOfDigits(digits));
+  put(digits);
+  put(".00");
 }
 
 }  // namespace konverter

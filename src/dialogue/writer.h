@@ -10,6 +10,7 @@ namespace konverter {
 // Writes the dialogue's text and numbers to a byte stream. Numbers start in general notation
 // with six significant digits (5, 1.5, 1e+50) and, once useFixed() is called, are written in
 // fixed notation with two decimals and every integer digit (5.00) for the rest of the run.
+// Products, which the dialogue writes only after that switch, are always in fixed notation.
 class Writer {
  public:
   explicit Writer(std::streambuf& out, TextForm form = TextForm::Latin1) : out_(out), form_(form) {}
@@ -20,8 +21,8 @@ class Writer {
   // UTF-8 gets it in UTF-8 (a Windows console types in its own code page).
   void echo(std::string_view s) { form_ == TextForm::Latin1 ? put(s) : putTyped(s); }
   void number(double x);
-  // Writes x * factor, where factor is a power of two up to 2^43, in the current notation; past
-  // the range of a double the product is still written exactly, not as inf.
+  // Writes x * factor, where factor is a power of two up to 2^43, in fixed notation; past the
+  // range of a double the product is still written exactly, not as inf.
   void product(double x, double factor);
   void useFixed() { fixed_ = true; }
   void flush() { out_.pubsync(); }
@@ -29,6 +30,8 @@ class Writer {
  private:
   void put(std::string_view s) { out_.sputn(s.data(), static_cast<std::streamsize>(s.size())); }
   void putUtf8(std::string_view s);
+  void putFixed(double x);
+  void putGeneral(double x);
   void putTyped(std::string_view s);
 
   std::streambuf& out_;
