@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace konverter {
 namespace {
@@ -133,6 +134,56 @@ TEST(Writer, ProductPastTheDoubleRangeIsWrittenExactly) {
             "91172655337563430809179070287649284686426537789283655369350934070750339720998211531025"
             "64152490980180778657888151737016910267884609166473806445896331617118664246696549595652"
             "408289446337476354361838599762500808052368249716736.00");
+}
+
+// A stream whose buffer holds only `room` bytes, so that texts and numbers meet a full buffer at
+// every place; a write past it shows under the address sanitizer.
+class SmallBuffer : public std::streambuf {
+ public:
+  explicit SmallBuffer(std::size_t room) : area_(room) { reset(); }
+  std::string str() {
+    reset();
+    return out_;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    reset();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) out_ += traits_type::to_char_type(c);
+    return traits_type::not_eof(c);
+  }
+
+ private:
+  void reset() {
+    out_.append(pbase(), pptr());
+    setp(area_.data(), area_.data() + area_.size());
+  }
+
+  std::vector<char> area_;
+  std::string out_;
+};
+
+TEST(Writer, TextsAndNumbersMeetingAFullBufferArriveWhole) {
+  const std::string past = fixed(1e300, 0x1p43);
+  const std::string expected = "Sisesta kogus (arv):            5KB\n12345.67 on sama, mis " +
+                               std::string("12641966.08") + past + "-0.00" + kDblMax + ".00" + "k";
+  for (const std::size_t room : {1, 2, 3, 5, 8, 13, 21, 34, 55, 399, 400, 401, 1000, 100000}) {
+    SmallBuffer buf(room);
+    Writer w(buf);
+    w.text("Sisesta kogus (arv):            ");
+    w.number(5);
+    w.echo("KB");
+    w.text("\n");
+    w.useFixed();
+    w.number(12345.67);
+    w.text(" on sama, mis ");
+    w.product(12345.67, 1024);
+    w.product(1e300, 0x1p43);
+    w.number(-0.0);
+    w.number(DBL_MAX);
+    w.echo("k");
+    EXPECT_EQ(buf.str(), expected) << "room " << room;
+  }
 }
 
 }  // namespace

@@ -48,14 +48,18 @@ void Writer::putTyped(std::string_view s) { put(typedToUtf8(s)); }
 
 void Writer::number(double x) { fixed_ ? putFixed(x) : putGeneral(x); }
 
-void Writer::putFixed(double x) {
-  char buf[kNumberRoom];
-  put(std::string_view(buf, static_cast<std::size_t>(fixedTwo(buf, x) - buf)));
-}
+void Writer::putFixed(double x) { putNumber(fixedTwo, x); }
 
-void Writer::putGeneral(double x) {
-  char buf[kNumberRoom];
-  put(std::string_view(buf, static_cast<std::size_t>(generalSix(buf, x) - buf)));
+void Writer::putGeneral(double x) { putNumber(generalSix, x); }
+
+void Writer::putNumber(char* (*write)(char*, double), double x) {
+  char* const next = (out_.*PutArea::next)();
+  if ((out_.*PutArea::end)() - next >= static_cast<std::ptrdiff_t>(kNumberRoom)) {
+    (out_.*PutArea::advance)(static_cast<int>(write(next, x) - next));
+  } else {
+    char buf[kNumberRoom];
+    put(std::string_view(buf, static_cast<std::size_t>(write(buf, x) - buf)));
+  }
 }
 
 void Writer::product(double x, double factor) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <streambuf>
 #include <string_view>
 
@@ -28,10 +29,31 @@ class Writer {
   void flush() { out_.pubsync(); }
 
  private:
-  void put(std::string_view s) { out_.sputn(s.data(), static_cast<std::streamsize>(s.size())); }
+  // std::streambuf keeps its put area protected; pointers to its members, formed through a
+  // class derived from it, reach the put area of any stream.
+  struct PutArea : std::streambuf {
+    static constexpr auto next = &PutArea::pptr;
+    static constexpr auto end = &PutArea::epptr;
+    static constexpr auto advance = &PutArea::pbump;
+  };
+
+  // Texts go straight into the stream's buffer while it has room, as sputc puts a character
+  // there, without a virtual call for each; otherwise through sputn.
+  void put(std::string_view s) {
+    char* const next = (out_.*PutArea::next)();
+    if (s.size() <= static_cast<std::size_t>((out_.*PutArea::end)() - next)) {
+      std::memcpy(next, s.data(), s.size());
+      (out_.*PutArea::advance)(static_cast<int>(s.size()));
+    } else {
+      out_.sputn(s.data(), static_cast<std::streamsize>(s.size()));
+    }
+  }
   void putUtf8(std::string_view s);
   void putFixed(double x);
   void putGeneral(double x);
+  // Puts the text that `write` writes at a place with kNumberRoom bytes of room: straight into
+  // the stream's buffer when it has that room.
+  void putNumber(char* (*write)(char*, double), double x);
   void putTyped(std::string_view s);
 
   std::streambuf& out_;
