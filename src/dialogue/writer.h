@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstring>
+#include <algorithm>
 #include <streambuf>
 #include <string_view>
 
@@ -42,7 +42,7 @@ class Writer {
   void put(std::string_view s) {
     char* const next = (out_.*PutArea::next)();
     if (s.size() <= static_cast<std::size_t>((out_.*PutArea::end)() - next)) {
-      std::memcpy(next, s.data(), s.size());
+      std::copy(s.begin(), s.end(), next);  // no memcpy: an empty area may be null
       (out_.*PutArea::advance)(static_cast<int>(s.size()));
     } else {
       out_.sputn(s.data(), static_cast<std::streamsize>(s.size()));
