@@ -22,20 +22,18 @@ char* fixedTwo(char* first, double x) {
 }
 
 char* fixedTwoExact(char* first, double x) {
-  // A finite double is m * 2^q with an integer m < 2^53 (the stored fraction, with the leading
-  // 1 of a normal number) and q = biased exponent - 1075 (-1074 for a subnormal), so
-  // 100 |x| = 25m * 2^(q + 2) with 25m < 2^58. For a shift s = q + 2 >= 0 that is the integer
-  // 25m << s, which fits in 64 bits just when 25m <= (2^64 - 1) >> s. For s < 0 it is 25m / 2^-s:
-  // the quotient is a shift, and the remainder against half of 2^-s decides the rounding, half
-  // to even; from -s = 59 on, 25m < 2^58 is below that half and the quotient 0 stays.
-  // Infinities and NaNs have the largest exponent and fail the range check. Only integers are
-  // computed, so a wider floating-point format (x87) changes nothing.
+  // A finite normal double is m * 2^q with an integer m < 2^53 (the stored fraction with its
+  // leading 1) and q = biased exponent - 1075, so 100 |x| = 25m * 2^(q + 2) with 25m < 2^58. For a
+  // shift s = q + 2 >= 0 that is the integer 25m << s, which fits in 64 bits just when
+  // 25m <= (2^64 - 1) >> s. For s < 0 it is 25m / 2^-s: the quotient is a shift, and the
+  // remainder against half of 2^-s decides the rounding, half to even; from -s = 59 on, 25m < 2^58
+  // is below that half and the quotient 0 stays. A subnormal double is read as if it were
+  // normal: that value too is far below half a hundredth and rounds to the same 0. Infinities
+  // and NaNs have the largest exponent and fail the range check. Only integers are computed, so
+  // a wider floating-point format (x87) changes nothing.
   const auto bits = std::bit_cast<std::uint64_t>(x);
-  const auto biased = static_cast<int>(bits >> 52 & 0x7FF);
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  const std::uint64_t m = biased == 0 ? fraction : fraction | std::uint64_t{1} << 52;
-  const std::uint64_t m25 = 25 * m;
-  const int shift = (biased == 0 ? 1 : biased) - 1075 + 2;
+  const std::uint64_t m25 = 25 * ((bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52);
+  const int shift = static_cast<int>(bits >> 52 & 0x7FF) - 1075 + 2;
   std::uint64_t hundredths = 0;
   if (shift >= 0) {
     if (shift >= 64 || m25 > std::numeric_limits<std::uint64_t>::max() >> shift) return nullptr;
