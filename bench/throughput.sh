@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Piped throughput of konverter against two yardsticks, on one generated input of many cycles:
+# Piped throughput of konverter against three yardsticks, on one generated input of many cycles:
 #   reference  bench/reference.c, the same bytes with scanf/printf under full buffering;
-#   numfmt     GNU numfmt converting the same number of quantities (KB to b).
+#   numfmt     GNU numfmt converting the same number of quantities (KB to b);
+#   cat        cat copying konverter's output: the floor for bytes through a pipe;
+# and, when given, a second konverter binary (an older build) in the same run.
 # Prints cycles per second, CPU time per cycle, write calls per cycle and output bytes per
 # write, then the time of one conversion as a whole process. Figures only: this is no test.
-# Usage: bench/throughput.sh [cycles] [konverter binary]
+# Usage: bench/throughput.sh [cycles] [konverter binary] [konverter binary to compare]
 set -eu  # konverter ends with status 1 on purpose: no pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,8 +50,13 @@ measure() {
 printf "%-10s %10s %12s %14s %14s %16s\n" "program" "cycles" "cycles/s" "CPU us/cycle" \
   "writes/cycle" "bytes/write"
 measure konverter "$work/dialogue.txt" "$konverter"
+if [[ -n "${3:-}" ]]; then
+  measure compared "$work/dialogue.txt" "$3"
+fi
 measure reference "$work/dialogue.txt" "$work/reference"
 measure numfmt "$work/quantities.txt" numfmt --from-unit=1024 --to-unit=8 --format=%.2f
+"$konverter" < "$work/dialogue.txt" > "$work/output.txt" || true
+measure cat "$work/output.txt" cat
 
 echo
 echo "One conversion as a whole process (start to exit):"

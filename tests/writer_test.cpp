@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace konverter {
 namespace {
@@ -17,15 +18,21 @@ std::string general(double x) {
   return buf.str();
 }
 
-std::string product(double x, double factor, bool fixed) {
+std::string fixedNumber(double x) {
   std::stringbuf buf;
   Writer w(buf);
-  if (fixed) w.useFixed();
-  w.product(x, factor);
+  w.useFixed();
+  w.number(x);
   return buf.str();
 }
 
-std::string fixed(double x, double factor = 1) { return product(x, factor, true); }
+// Without useFixed(): a product is in fixed notation all the same.
+std::string fixed(double x, double factor = 1) {
+  std::stringbuf buf;
+  Writer w(buf);
+  w.product(x, factor);
+  return buf.str();
+}
 
 const std::string kDblMax =
     "17976931348623157081452742373170435679807056752584499659891747680315726078002853876058955"
@@ -99,8 +106,14 @@ TEST(Writer, FixedNotationHasTwoDecimalsAndEveryIntegerDigit) {
       {0x1p-1074, 1, "0.00"},
       {392.5742908, 0x1p43, "3453119980004134.50"},
   };
-  for (const auto& r : rows) EXPECT_EQ(fixed(r.x, r.factor), r.text) << r.x << " * " << r.factor;
+  for (const auto& r : rows) {
+    EXPECT_EQ(fixed(r.x, r.factor), r.text) << r.x << " * " << r.factor;
+    if (r.factor == 1) {
+      EXPECT_EQ(fixedNumber(r.x), r.text) << r.x;
+    }
+  }
   EXPECT_EQ(fixed(DBL_MAX), kDblMax + ".00");
+  EXPECT_EQ(fixedNumber(DBL_MAX), kDblMax + ".00");
 }
 
 TEST(Writer, ProductPastTheDoubleRangeIsWrittenExactly) {
@@ -123,20 +136,54 @@ TEST(Writer, ProductPastTheDoubleRangeIsWrittenExactly) {
             "408289446337476354361838599762500808052368249716736.00");
 }
 
-TEST(Writer, ProductPastTheDoubleRangeInGeneralNotation) {
-  const struct {
-    double x;
-    const char* text;
-  } rows[] = {
-      {1e300, "8.79609e+312"},
-      {-1e300, "-8.79609e+312"},
-      {DBL_MAX, "1.58127e+321"},
-      {0x1.b295b03fe9593p996, "1e+313"},  // 9.9999996e312: the rounding carries into the exponent
-      {0x1.04c0373bbbdcdp994, "1.5e+312"},
-      {0x1.ad37ec6591b41p993, "1.23456e+312"},
-  };
-  for (const auto& r : rows) EXPECT_EQ(product(r.x, 0x1p43, false), r.text) << r.x;
-  EXPECT_EQ(product(1e295, 0x1p43, false), "8.79609e+307") << "a finite product changed";
+// A stream whose buffer holds only `room` bytes, so that texts and numbers meet a full buffer at
+// every place; a write past it shows under the address sanitizer.
+class SmallBuffer : public std::streambuf {
+ public:
+  explicit SmallBuffer(std::size_t room) : area_(room) { reset(); }
+  std::string str() {
+    reset();
+    return out_;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    reset();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) out_ += traits_type::to_char_type(c);
+    return traits_type::not_eof(c);
+  }
+
+ private:
+  void reset() {
+    out_.append(pbase(), pptr());
+    setp(area_.data(), area_.data() + area_.size());
+  }
+
+  std::vector<char> area_;
+  std::string out_;
+};
+
+TEST(Writer, TextsAndNumbersMeetingAFullBufferArriveWhole) {
+  const std::string past = fixed(1e300, 0x1p43);
+  const std::string expected = "Sisesta kogus (arv):            5KB\n12345.67 on sama, mis " +
+                               std::string("12641966.08") + past + "-0.00" + kDblMax + ".00" + "k";
+  for (const std::size_t room : {1, 2, 3, 5, 8, 13, 21, 34, 55, 399, 400, 401, 1000, 100000}) {
+    SmallBuffer buf(room);
+    Writer w(buf);
+    w.text("Sisesta kogus (arv):            ");
+    w.number(5);
+    w.echo("KB");
+    w.text("\n");
+    w.useFixed();
+    w.number(12345.67);
+    w.text(" on sama, mis ");
+    w.product(12345.67, 1024);
+    w.product(1e300, 0x1p43);
+    w.number(-0.0);
+    w.number(DBL_MAX);
+    w.echo("k");
+    EXPECT_EQ(buf.str(), expected) << "room " << room;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+
+namespace konverter {
+
+// The texts of numbers, the same bytes on every platform and under every locale. Each writes at
+// `first` and returns the end of what it wrote.
+
+// Room for any double's text in either notation (309 integer digits and two decimals in fixed).
+constexpr std::size_t kNumberRoom = 400;
+// Room for fixedTwoExact's text: a sign, 18 integer digits, the point and two decimals.
+constexpr std::size_t kFixedTwoExactRoom = 24;
+
+// Fixed notation with two decimals and every integer digit, a halfway value rounded to even on
+// the exact binary value, a negative value that rounds to zero written -0.00: the text of
+// std::to_chars(first, last, x, std::chars_format::fixed, 2). Needs kNumberRoom.
+char* fixedTwo(char* first, double x);
+
+// fixedTwo's text for a double x with |x| * 100 < 2^64, in integer arithmetic; for any other x it
+// writes nothing and returns nullptr. Needs kFixedTwoExactRoom.
+char* fixedTwoExact(char* first, double x);
+
+// General notation with six significant digits: the text of
+// std::to_chars(first, last, x, std::chars_format::general, 6). Needs kNumberRoom.
+char* generalSix(char* first, double x);
+
+}  // namespace konverter

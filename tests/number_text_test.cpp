@@ -1,0 +1,175 @@
+#include "dialogue/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <charconv>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace konverter {
+namespace {
+
+// The largest double whose hundredfold is below 2^64 (2^64 / 100 = 184467440737095516.16).
+constexpr double kLargestExact = 184467440737095488.0;
+
+std::string library(double x) {
+  char buf[kNumberRoom];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 2).ptr);
+}
+
+std::string ofFixedTwo(double x) {
+  char buf[kNumberRoom];
+  return std::string(buf, fixedTwo(buf, x));
+}
+
+// fixedTwoExact's text, or "-" when it declines.
+std::string exact(double x) {
+  char buf[kFixedTwoExactRoom];
+  char* end = fixedTwoExact(buf, x);
+  return end == nullptr ? "-" : std::string(buf, end);
+}
+
+std::string hex(double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%016" PRIx64, std::bit_cast<std::uint64_t>(x));
+  return buf;
+}
+
+TEST(FixedTwo, HardValues) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double x;
+    const char* text;
+    bool exact;  // within fixedTwoExact's range
+  } rows[] = {
+      // Exact ties round to even; their neighbours one ulp away do not tie.
+      {0.125, "0.12", true},
+      {0.375, "0.38", true},
+      {0.625, "0.62", true},
+      {0.875, "0.88", true},
+      {-0.125, "-0.12", true},
+      {std::nextafter(0.125, 0.0), "0.12", true},
+      {std::nextafter(0.125, 1.0), "0.13", true},
+      {std::nextafter(0.375, 0.0), "0.37", true},
+      {std::nextafter(0.375, 1.0), "0.38", true},
+      {562949953421312.125, "562949953421312.12", true},  // 2^49 + 1/8
+      {562949953421313.125, "562949953421313.12", true},
+      {std::nextafter(562949953421312.125, inf), "562949953421312.25", true},
+      {1125899906842623.875, "1125899906842623.88", true},  // the largest tie
+      {std::nextafter(1125899906842623.875, 0.0), "1125899906842623.75", true},
+      {std::nextafter(1125899906842623.875, inf), "1125899906842624.00", true},
+      // Decimal ties that are not ties as doubles.
+      {2.675, "2.67", true},
+      {0.005, "0.01", true},
+      {std::nextafter(0.005, 0.0), "0.00", true},
+      {-0.005, "-0.01", true},
+      {0.015, "0.01", true},
+      {0.025, "0.03", true},
+      {1.005, "1.00", true},
+      {8.345, "8.35", true},
+      // Carries into a new digit, and just short of one.
+      {9.995, "9.99", true},
+      {std::nextafter(9.995, inf), "10.00", true},
+      {99.999999, "100.00", true},
+      {0.995, "0.99", true},
+      {0.996, "1.00", true},
+      {-9.999, "-10.00", true},
+      {999999.999, "1000000.00", true},
+      // Zeros, signs and tiny values.
+      {0.0, "0.00", true},
+      {-0.0, "-0.00", true},
+      {-0.004, "-0.00", true},
+      {-0.006, "-0.01", true},
+      {0x1p-7, "0.01", true},
+      {0x1p-8, "0.00", true},
+      {1e-300, "0.00", true},
+      {-1e-300, "-0.00", true},
+      {0x1p-1022, "0.00", true},
+      {std::nextafter(0x1p-1022, 0.0), "0.00", true},  // the largest subnormal
+      {0x1p-1074, "0.00", true},
+      {-0x1p-1074, "-0.00", true},
+      // Large values, each side of the 2^64 bound of the hundredfold.
+      {4503599627370495.5, "4503599627370495.50", true},
+      {1e17, "100000000000000000.00", true},
+      {0x1p57, "144115188075855872.00", true},
+      {kLargestExact, "184467440737095488.00", true},
+      {-kLargestExact, "-184467440737095488.00", true},
+      {std::nextafter(kLargestExact, inf), "184467440737095520.00", false},
+      {-std::nextafter(kLargestExact, inf), "-184467440737095520.00", false},
+      {0x1p64, "18446744073709551616.00", false},
+      {inf, "inf", false},
+      {-inf, "-inf", false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(hex(r.x));
+    EXPECT_EQ(ofFixedTwo(r.x), r.text);
+    EXPECT_EQ(library(r.x), r.text);
+    EXPECT_EQ(exact(r.x), r.exact ? r.text : "-");
+  }
+  EXPECT_EQ(exact(std::numeric_limits<double>::quiet_NaN()), "-");
+  EXPECT_EQ(ofFixedTwo(DBL_MAX), library(DBL_MAX));
+}
+
+// An environment variable's unsigned value, or `otherwise`.
+std::uint64_t fromEnvironment(const char* name, std::uint64_t otherwise) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : otherwise;
+}
+
+// A random double, most of them of the exponents where fixedTwoExact applies and has digits to
+// round (|x| from 2^-10 to past its bound), some with trailing zero bits in the fraction (the
+// ties and exact hundredths) or one ulp beside such a value, some of any bit pattern at all.
+double sample(std::mt19937_64& random) {
+  const std::uint64_t choice = random();
+  std::uint64_t bits = random();
+  if (choice % 8 == 0) return std::bit_cast<double>(bits);  // anything, NaNs included
+  const std::uint64_t sign = bits & std::uint64_t{1} << 63;
+  std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  // Biased exponents 0 to 1081 (|x| < 2^59), or 1013 to 1081 (from 2^-10).
+  const std::uint64_t exponent = choice % 8 == 1 ? (choice >> 8) % 1082 : 1013 + (choice >> 8) % 69;
+  if (choice % 8 >= 5) {
+    fraction &= ~std::uint64_t{0} << (choice >> 32) % 53;  // from none to all of its bits cleared
+    bits = sign | exponent << 52 | fraction;
+    return std::bit_cast<double>(bits + (choice >> 40) % 3 - 1);  // one ulp beside it, or on it
+  }
+  return std::bit_cast<double>(sign | exponent << 52 | fraction);
+}
+
+// Compares fixedTwoExact with the C++ library on at least a million random doubles within its
+// range per run (KONVERTER_SWEEP_VALUES sets the number), and fixedTwo on the rest. The seed is
+// new each run and printed; KONVERTER_SWEEP_SEED replays one.
+TEST(FixedTwo, AgreesWithTheLibraryOnRandomDoubles) {
+  const std::uint64_t seed = fromEnvironment("KONVERTER_SWEEP_SEED", std::random_device()());
+  const std::uint64_t wanted = fromEnvironment("KONVERTER_SWEEP_VALUES", 1000000);
+  std::mt19937_64 random(seed);
+  std::uint64_t inRange = 0;
+  std::uint64_t total = 0;
+  int failures = 0;
+  while (inRange < wanted && failures < 10) {
+    const double x = sample(random);
+    ++total;
+    const bool within = std::fabs(x) <= kLargestExact;  // false for NaNs
+    inRange += within ? 1 : 0;
+    const std::string expected = library(x);
+    const std::string got = within ? exact(x) : ofFixedTwo(x);
+    if (got != expected || (!within && exact(x) != "-")) {
+      ++failures;
+      ADD_FAILURE() << "seed " << seed << ", double " << hex(x) << ": " << got << " instead of "
+                    << expected << (within ? "" : " (past fixedTwoExact's range)");
+    }
+  }
+  std::printf("sweep seed %" PRIu64 " (KONVERTER_SWEEP_SEED replays it): %" PRIu64
+              " doubles, %" PRIu64 " within fixedTwoExact's range\n",
+              seed, total, inRange);
+}
+
+}  // namespace
+}  // namespace konverter
