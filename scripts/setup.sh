@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages what building konverter needs; with --tests, also what every
 # test needs (clang's fuzzer, the static checkers, the cross compilers with qemu-user, the
-# Windows cross compiler with Wine, zip and unzip, the Debian packaging tools with man, and
-# checksec).
+# Windows cross compiler with Wine, zip and unzip and wixl for the installer, the Debian
+# packaging tools with man and autopkgtest, checksec, and the validators of the menu entry and
+# the metainfo).
 # Installs only what is missing, except under CI (CI=true), where it always installs.
 set -euo pipefail
 
@@ -12,7 +13,8 @@ if [[ "${1:-}" == "--tests" ]]; then
              qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu
              g++-s390x-linux-gnu g++-i686-linux-gnu
              g++-mingw-w64-x86-64-posix wine64 zip unzip
-             debhelper dpkg-dev lintian man-db groff-base checksec python3 file)
+             debhelper dpkg-dev lintian man-db groff-base checksec python3 file
+             desktop-file-utils appstream wixl msitools faketime autopkgtest)
 fi
 
 missing=()
