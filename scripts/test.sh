@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds konverter and runs every test: the README's first command, a build with warnings as
 # errors, the same tests under the address and undefined-behaviour sanitizers, the static
-# checkers, the application menus' entry and metainfo, a minute of fuzzing, the Windows zip and the dialogue tests on it under Wine, the
-# tests on five other Linux architectures under qemu-user, the Debian package with lintian, and
-# the downloads built twice and compared. Prints what each stage cost.
+# checkers, the application menus' entry and metainfo, a minute of fuzzing, the Windows zip and
+# the dialogue tests on it under Wine, the Windows installer under Wine, the tests on five other
+# Linux architectures under qemu-user, the Debian package with lintian and autopkgtest, and the
+# downloads built twice and compared. Prints what each stage cost.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
