@@ -53,9 +53,12 @@ find_shortcuts() {
 # Nothing of konverter left: no files, no folder, no shortcut, no registry entries.
 check_removed() {
   local left
-  left=$( (find "$folder" 2>/dev/null || true; find_shortcuts
+  left=$(
+    find "$folder" 2>/dev/null || true
+    find_shortcuts
     if "$wine" reg query "$app_paths" >/dev/null 2>&1; then echo "$app_paths"; fi
-    installed_versions)
+    installed_versions
+  )
   [[ -z "$left" ]] || { printf 'left behind:\n%s\n' "$left" >&2; return 1; }
 }
 
