@@ -51,8 +51,9 @@ source_date_epoch() {
 
 # pack_tarball BINARY MANDIR OUT.tar.gz TOP: a deterministic tarball (sorted entries, owner 0,
 # the commit's time, gzip without a name or time) of TOP/ holding BINARY, stripped, as konverter,
-# the man pages from MANDIR (konverter.1, konverter.et.1), README.md, LICENSE and CHANGELOG.md.
-# STRIP names the strip program for the binary's architecture.
+# the man pages from MANDIR (konverter.1, konverter.et.1), README.md, LICENSE, CHANGELOG.md and
+# the application menus' entry, icon and metainfo (desktop/). STRIP names the strip program for
+# the binary's architecture.
 pack_tarball() {
   local binary=$1 mandir=$2 out=$3 top=$4 stage
   stage=$(mktemp -d)
@@ -60,7 +61,7 @@ pack_tarball() {
   "${STRIP:-strip}" -o "$stage/$top/konverter" "$binary"
   chmod 755 "$stage/$top/konverter"
   install -m 644 "$mandir/konverter.1" "$mandir/konverter.et.1" README.md LICENSE CHANGELOG.md \
-    "$stage/$top/"
+    desktop/* "$stage/$top/"
   tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$(source_date_epoch)" \
     --format=gnu -C "$stage" -cf - "$top" | gzip -n -9 >"$out"
   rm -rf "$stage"
@@ -80,6 +81,37 @@ pack_zip() {
   rm -f "$out"
   (cd "$stage" && find "$top" -type f | LC_ALL=C sort |
     TZ=UTC zip -X -D -9 -q "$(realpath -m "$OLDPWD/$out")" -@)
+  rm -rf "$stage"
+}
+
+# pack_msi EXE OUT.msi [VERSION]: the Windows installer (msi/konverter.wxs, built with wixl) of
+# VERSION (the project's by default) holding EXE, stripped, README.md, LICENSE and CHANGELOG.md.
+# wixl stamps the package with the time and a random package code: it runs at the commit's time
+# (faketime), and msibuild then sets the package code. Product and package codes are name-based
+# UUIDs under the fixed UpgradeCode: the product code from the version, the package code also
+# from the commit's time. The cabinet keeps the files' times: they get the commit's.
+pack_msi() {
+  local exe=$1 out=$2 version=${3:-$(project_version)} stage epoch upgrade product package
+  stage=$(mktemp -d)
+  epoch=$(source_date_epoch)
+  # strip writes the time into the program's header: the commit's.
+  SOURCE_DATE_EPOCH=$epoch x86_64-w64-mingw32-strip -o "$stage/konverter.exe" "$exe"
+  install -m 644 README.md LICENSE CHANGELOG.md "$stage/"
+  touch -d "@$epoch" "$stage"/*
+  upgrade=$(sed -n 's/.*UpgradeCode="\([-0-9A-F]*\)".*/\1/p' msi/konverter.wxs)
+  read -r product package < <(python3 -c '
+import sys, uuid
+upgrade, version, epoch = uuid.UUID(sys.argv[1]), sys.argv[2], sys.argv[3]
+codes = (uuid.uuid5(upgrade, f"product {version}"), uuid.uuid5(upgrade, f"package {version} {epoch}"))
+print(*(str(code).upper() for code in codes))' "$upgrade" "$version" "$epoch")
+  # wixl takes the sources' paths relative to the folder it runs in.
+  cp msi/konverter.wxs "$stage/"
+  (cd "$stage" && TZ=UTC faketime -f "$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')" \
+    wixl -a x64 -D Version="$version" -D Files=. -D ProductCode="$product" -o konverter.msi \
+    konverter.wxs &&
+    msibuild konverter.msi -s "Pelmorastik konverter $version" "The konverter authors" \
+      "x64;1033" "{$package}") || { rm -rf "$stage"; return 1; }
+  mv "$stage/konverter.msi" "$out"
   rm -rf "$stage"
 }
 

@@ -4,6 +4,7 @@
 #                                      armv7, ppc64le, s390x and i686, with the man pages,
 #                                      README.md, LICENSE and CHANGELOG.md
 #   konverter-X.Y.Z-win64.zip          konverter.exe for 64-bit Windows, with the documents
+#   konverter-X.Y.Z-win64.msi          the same as a Windows installer
 #   konverter_X.Y.Z-N_amd64.deb        the Debian package
 #   konverter-X.Y.Z-web.html           the program as one self-contained web page
 #   SHA256SUMS                         for `sha256sum -c SHA256SUMS`
@@ -61,6 +62,8 @@ scripts/check-hardening.sh build/windows/konverter.exe
 pack_zip build/windows/konverter.exe "$dist/konverter-$version-win64.zip" \
   "konverter-$version-win64"
 unzip -Z1 "$dist/konverter-$version-win64.zip"
+pack_msi build/windows/konverter.exe "$dist/konverter-$version-win64.msi"
+msiinfo export "$dist/konverter-$version-win64.msi" File | tail -n +4 | cut -f 3
 
 echo "== Debian package"
 deb=$(build_deb build/dist-deb nocheck)

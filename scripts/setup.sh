@@ -13,14 +13,15 @@ build=(cmake make g++)
 web=(emscripten nodejs)
 # The downloads, besides the web page: the cross compilers and qemu-user (each tarball's program
 # holds a dialogue), the Windows cross compiler with zip and unzip, the Debian packaging tools
-# with lintian, checksec and file for the checks, and git for the commit's time.
+# with lintian, checksec and file for the checks, git for the commit's time, and wixl with
+# msitools and faketime for the Windows installer.
 release=(qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu
          g++-s390x-linux-gnu g++-i686-linux-gnu g++-mingw-w64-x86-64-posix zip unzip
-         debhelper dpkg-dev lintian checksec file git)
-# The tests, besides: GoogleTest, clang's fuzzer, the static checkers, Wine, man, Python and
-# Chromium for the web page.
+         debhelper dpkg-dev lintian checksec file git wixl msitools faketime)
+# The tests, besides: GoogleTest, clang's fuzzer, the static checkers, Wine, man, Python,
+# Chromium for the web page, autopkgtest, and the validators of the menu entry and metainfo.
 tests=(libgtest-dev googletest clang libclang-rt-dev clang-tidy clang-format cppcheck wine64
-       man-db groff-base python3 chromium)
+       man-db groff-base python3 chromium autopkgtest desktop-file-utils appstream)
 
 packages=("${build[@]}")
 case "${1:-}" in

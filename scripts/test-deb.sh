@@ -2,7 +2,7 @@
 # Builds the Debian package the standard way (dpkg-buildpackage, with the tests), checks it with
 # lintian, installs it with apt-get, checks that konverter on PATH is hardened and holds a piped
 # dialogue byte for byte and that `man konverter` shows its page in English and in Estonian,
-# then purges the package.
+# runs the package's own tests (debian/tests) with autopkgtest, then purges the package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/dist.sh
@@ -35,3 +35,22 @@ for language in en et; do
   [[ -z "$warnings" ]] || { echo "$warnings" >&2; exit 1; }
   MANWIDTH=80 man -L "$language" konverter 2>/dev/null | grep -E "^(SYNOPSIS|S.NOPSIS)$|konverter $version" | head -2
 done
+# The application menus' entry, its icon and the metainfo, where menus and software centres look.
+id=io.github.konverter.konverter
+cmp desktop/$id.desktop /usr/share/applications/$id.desktop
+cmp desktop/$id.svg /usr/share/icons/hicolor/scalable/apps/$id.svg
+cmp desktop/$id.metainfo.xml /usr/share/metainfo/$id.metainfo.xml
+echo "the menu entry, icon and metainfo are in /usr/share/applications, icons, metainfo"
+
+# Debian's own tests of the package (debian/tests), the way Debian's CI runs them, on this
+# machine (the null runner). -B tests the package installed above from the built .deb: giving
+# autopkgtest the .deb again would reinstall it and refresh apt's lists from the network, twice
+# the time for the same test.
+echo "== autopkgtest"
+[[ "$(dpkg-query -W -f='${Version}' konverter)" == "$(deb_version)" ]]
+tree=$(mktemp -d)
+cp -r debian "$tree/"
+"${sudo[@]}" autopkgtest -B "$tree/" -- null >build/deb/autopkgtest.log 2>&1 ||
+  { tail -n 40 build/deb/autopkgtest.log >&2; rm -rf "$tree"; exit 1; }
+rm -rf "$tree"
+sed -n '/^autopkgtest .*: test installed: \[/,/^installed /p' build/deb/autopkgtest.log

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds konverter and runs every test: the README's first command, a build with warnings as
 # errors, the same tests under the address and undefined-behaviour sanitizers, the static
-# checkers, a minute of fuzzing, the Windows zip and the dialogue tests on it under Wine, the
-# tests on five other Linux architectures under qemu-user, the Debian package with lintian, the
-# web page under Node and in headless Chromium, and the downloads built twice and compared.
-# Prints what each stage cost.
+# checkers, the application menus' entry and metainfo, a minute of fuzzing, the Windows zip and
+# the dialogue tests on it under Wine, the Windows installer under Wine, the tests on five other
+# Linux architectures under qemu-user, the web page under Node and in headless Chromium, the
+# Debian package with lintian and autopkgtest, and the downloads built twice and compared. Prints
+# what each stage cost.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -64,8 +65,10 @@ stage "build and tests" build_and_test build/release -DCMAKE_BUILD_TYPE=Release 
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 stage "sanitizers" build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKONVERTER_SANITIZE=ON
 stage "static checks and man page" static_checks
+stage "menus: entry and metainfo" scripts/test-desktop.sh
 stage "fuzzing" scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 stage "Windows and Wine" scripts/test-windows.sh
+stage "Windows installer, Wine" scripts/test-msi.sh
 stage "cross and qemu-user" scripts/test-cross.sh
 stage "web page and Chromium" scripts/test-web.sh
 stage "Debian package" scripts/test-deb.sh

@@ -4,7 +4,9 @@
 # server is shutting down can fail to start at all); it stops when the script exits.
 export WINEDEBUG=-all
 export WINEPREFIX=$PWD/build/wine
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
+# No Mono or Gecko installer prompts, and no menu entries for the Linux desktop (the Windows
+# installer makes a Start menu shortcut; Wine would copy it into ~/.local/share).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=/usr/lib/wine/wine64
 mkdir -p "$WINEPREFIX"
 /usr/lib/wine/wineserver -k 2>/dev/null || true
