@@ -84,11 +84,9 @@ listed=$(cd "$folder" && ls | LC_ALL=C sort | tr '\n' ' ')
 [[ "$listed" == "CHANGELOG.md LICENSE README.md konverter.exe " ]] ||
   { echo "the folder holds: $listed" >&2; exit 1; }
 echo "C:\\Program Files\\konverter: $listed"
-# A piped dialogue, with Windows line ends.
-status=0
-printf '5 KB B x\n' | "$wine" 'C:\Program Files\konverter\konverter.exe' >"$got" || status=$?
-if ! cmp "$got" <(expected_dialogue | sed -z 's/\n/\r\n/g') || [[ $status -ne 0 ]]; then
-  echo "the installed konverter.exe: the dialogue is not byte for byte right (status $status)" >&2
+# The golden dialogues, piped, with Windows line ends.
+if ! python3 tests/golden.py --crlf -- "$wine" 'C:\Program Files\konverter\konverter.exe'; then
+  echo "the installed konverter.exe: the dialogue is not byte for byte right" >&2
   exit 1
 fi
 echo "the installed konverter.exe holds the dialogue byte for byte"

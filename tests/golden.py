@@ -2,9 +2,10 @@
 """Runs the sessions of tests/dialogue.json through a command and compares the bytes written and
 the exit status with the file's.
 
-Usage: golden.py [--utf8] -- command...
+Usage: golden.py [--utf8] [--crlf] -- command...
 With --utf8 the input goes in, and the output is expected, in UTF-8 (as a UTF-8 terminal or the
-web page has them); otherwise every character is one byte, as in a pipe.
+web page has them); otherwise every character is one byte, as in a pipe. With --crlf each line
+end is expected as CR LF (Windows).
 """
 
 import argparse
@@ -23,6 +24,7 @@ def sessions():
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--utf8", action="store_true")
+    parser.add_argument("--crlf", action="store_true")
     parser.add_argument("command", nargs="+")
     args = parser.parse_args()
     encoding = "utf-8" if args.utf8 else "latin-1"
@@ -31,6 +33,8 @@ def main():
         run = subprocess.run(args.command, input=s["input"].encode(encoding),
                              capture_output=True, check=False)
         expected = s["output"].encode(encoding)
+        if args.crlf:
+            expected = expected.replace(b"\n", b"\r\n")
         if run.stdout != expected or run.returncode != s["status"]:
             failed += 1
             at = next((i for i, (a, b) in enumerate(zip(run.stdout, expected)) if a != b),
