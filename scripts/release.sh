@@ -71,6 +71,7 @@ lint_deb "$deb"
 cp "$deb" "$dist/"
 
 echo "== web page"
+mkdir -p build/web
 scripts/build-web.sh >build/web/release.log 2>&1 || { cat build/web/release.log; exit 1; }
 # The page's program, run under Node, holds the dialogue (in UTF-8, as the page shows it).
 python3 tests/golden.py --utf8 -- node tests/web/run-node.mjs build/web/obj/konverter.js
