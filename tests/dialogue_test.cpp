@@ -270,21 +270,6 @@ TEST(Options, HelpAndVersionAnswerWithoutReadingTheInput) {
   EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 3);
 }
 
-// The program's 8-bit text in UTF-8, as a terminal that shows UTF-8 gets it.
-std::string utf8(const std::string& latin1) {
-  std::string r;
-  for (const char c : latin1) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80) {
-      r += c;
-    } else {
-      r += static_cast<char>(0xC0 | b >> 6);
-      r += static_cast<char>(0x80 | (b & 0x3F));
-    }
-  }
-  return r;
-}
-
 TEST(Options, AnswersFollowTheLocalesCharacterSetInPipesAndFiles) {
   // Only a person reads them: the 8-bit text in UTF-8 wherever the locale uses UTF-8, judged by
   // its character set (not its name). Windows pipes and files keep the 8-bit text.
@@ -316,7 +301,7 @@ TEST(Options, AnswersFollowTheLocalesCharacterSetInPipesAndFiles) {
         const KonverterRun run =
             runKonverter("", {.env = l.env, .args = {option}, .output = output});
         EXPECT_EQ(run.status, 0) << name;
-        expectBytes(run.out, l.utf8 && !windowsBuild() ? utf8(text) : text, name);
+        expectBytes(run.out, l.utf8 && !windowsBuild() ? inUtf8(text) : text, name);
       }
     }
   }

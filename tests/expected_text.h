@@ -33,4 +33,20 @@ inline const std::string kResultEnd = KONVERTER_RESULT_END;
 inline const std::string kUnknown = KONVERTER_UNKNOWN;
 inline const std::string kQuestion = KONVERTER_QUESTION;
 inline const std::string kReprimand = KONVERTER_REPRIMAND;
+
+// The program's 8-bit `text` in UTF-8, as an output that takes UTF-8 gets it: a byte from 0x80
+// up becomes two.
+inline std::string inUtf8(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      out += c;
+    } else {
+      out += static_cast<char>(0xC0 | b >> 6);
+      out += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  return out;
+}
 #endif

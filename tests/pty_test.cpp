@@ -23,22 +23,8 @@
 
 namespace {
 
-// The program's 8-bit `text` as a terminal gets it: in UTF-8 when `utf8` (a byte from 0x80 up
-// becomes two), else as it is.
-std::string shown(const std::string& text, bool utf8) {
-  if (!utf8) return text;
-  std::string out;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80) {
-      out += c;
-    } else {
-      out += static_cast<char>(0xC0 | b >> 6);
-      out += static_cast<char>(0x80 | (b & 0x3F));
-    }
-  }
-  return out;
-}
+// The program's 8-bit `text` as a terminal gets it: in UTF-8 when `utf8`, else as it is.
+std::string shown(const std::string& text, bool utf8) { return utf8 ? inUtf8(text) : text; }
 
 // konverter (or `command`) on a new pseudo-terminal, with the locale variables of `env` only;
 // `inChild` may then move standard input or output elsewhere. After the first screen that does
