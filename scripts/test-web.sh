@@ -17,5 +17,5 @@ cp tests/web/package.json tests/web/package-lock.json build/web/npm/
 node=(node tests/web/run-node.mjs build/web/obj/konverter.js)
 python3 tests/golden.py --utf8 -- "${node[@]}"
 python3 tests/differential.py --utf8 --runs 60 --cycles 40 -- "${node[@]}"
-node --test --test-reporter=spec tests/web/page.test.mjs
+node --test tests/web/page.test.mjs
 ls -l build/web/konverter.html build/web/*.png
