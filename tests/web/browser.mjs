@@ -97,6 +97,18 @@ export function paste(page, text) {
   }, text);
 }
 
+// Pastes `text` as the whole input, as a pipe gives it: when the program still waits after it,
+// the input ends. Returns the program's output bytes and exit status.
+export async function runPasted(page, text) {
+  await paste(page, text);
+  await waiting(page);
+  if ((await page.evaluate(() => document.body.dataset.state)) !== "ended") {
+    await page.click("#end-input");
+  }
+  await ended(page);
+  return programOutput(page);
+}
+
 // The bytes the program wrote to standard output and its exit status, once it has ended.
 export async function programOutput(page) {
   const { base64, status } = await page.evaluate(() => {

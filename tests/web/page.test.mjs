@@ -12,6 +12,7 @@ import {
   pageUrl,
   paste,
   programOutput,
+  runPasted,
   transcript,
   waiting,
 } from "./browser.mjs";
@@ -96,11 +97,7 @@ test("the golden sessions give the native program's bytes in UTF-8, from file://
       for (const s of golden.sessions) {
         await withPage(
           async (page) => {
-            await paste(page, s.input);
-            await waiting(page);
-            if ((await endText(page)) === "") await page.click("#end-input");
-            await ended(page);
-            const { bytes, status } = await programOutput(page);
+            const { bytes, status } = await runPasted(page, s.input);
             assert.equal(bytes.toString("utf8"), s.output, `${s.name} (${address})`);
             assert.deepEqual(bytes, Buffer.from(s.output, "utf8"), s.name);
             assert.equal(status, s.status, s.name);

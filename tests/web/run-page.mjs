@@ -3,7 +3,7 @@
 // process's. With KONVERTER_BROWSER (a DevTools WebSocket address) it opens a tab in that
 // browser instead of starting one. Usage: node run-page.mjs build/web/konverter.html
 import { readFileSync } from "node:fs";
-import { ended, launch, openPage, pageUrl, paste, programOutput, puppeteer } from "./browser.mjs";
+import { launch, openPage, pageUrl, puppeteer, runPasted } from "./browser.mjs";
 
 const input = readFileSync(0).toString("utf8");
 const shared = process.env.KONVERTER_BROWSER;
@@ -11,17 +11,7 @@ const browser = shared
   ? await puppeteer.connect({ browserWSEndpoint: shared })
   : await launch();
 const { page, problems } = await openPage(browser, pageUrl(process.argv[2]));
-await paste(page, input);
-// Input that does not end the dialogue leaves the program waiting: the end of the input, as
-// for a pipe.
-await page.waitForFunction(
-  () => ["waiting", "ended"].includes(document.body.dataset.state),
-);
-if ((await page.evaluate(() => document.body.dataset.state)) !== "ended") {
-  await page.click("#end-input");
-}
-await ended(page);
-const { bytes, status } = await programOutput(page);
+const { bytes, status } = await runPasted(page, input);
 await page.close();
 if (shared) await browser.disconnect();
 else await browser.close();
