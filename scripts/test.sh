@@ -99,8 +99,12 @@ else
 fi
 
 costs=()
-# A failed stage says so with what the stages before it cost (set -e then ends the script).
-trap 'echo "== $name failed after $((SECONDS - start)) s"; printf "%s\n" "${costs[@]}"' ERR
+# A failed stage says so, with what the stages before it cost (set -e ends the script there).
+failed() {
+  echo "== $name failed after $((SECONDS - start)) s; the stages before it cost:"
+  printf '%s\n' "${costs[@]}"
+}
+trap 'status=$?; [[ $status -eq 0 ]] || failed' EXIT
 for name in "${chosen[@]}"; do
   start=$SECONDS
   echo "== $name"
