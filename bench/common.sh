@@ -6,7 +6,7 @@ konverter_binary() {
     echo "$1"
     return
   fi
-  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build/release --target konverter -j "$(nproc)" >/dev/null
+  source scripts/lib/build.sh
+  build_preset release konverter >/dev/null
   echo build/release/konverter
 }

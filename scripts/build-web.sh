@@ -7,12 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh --web
-source scripts/dist.sh
-# Emscripten's JavaScript optimizer needs acorn, which Debian keeps with its own Node modules.
-export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
-emcmake cmake -S . -B build/web/obj -DCMAKE_BUILD_TYPE=MinSizeRel -DKONVERTER_TESTS=OFF \
-  -DKONVERTER_WERROR=ON >/dev/null
-cmake --build build/web/obj -j "$(nproc)"
+source scripts/lib/build.sh
+source scripts/lib/dist.sh
+# Preset web: Emscripten's toolchain file, and NODE_PATH for its JavaScript optimizer's acorn,
+# which Debian keeps with its own Node modules.
+build_preset web
 python3 scripts/web-page.py "$(project_version)" build/web/obj/konverter.js \
   build/web/obj/konverter.wasm build/web/konverter.html
 ls -l build/web/konverter.html

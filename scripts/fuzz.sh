@@ -4,12 +4,11 @@
 # or an input that runs over a second fails; the failing input is left in build/fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/build.sh
 seconds=${1:-60}
 
 echo "== fuzzing the dialogue for ${seconds}s"
-CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKONVERTER_FUZZ=ON \
-  -DKONVERTER_TESTS=OFF -DKONVERTER_WERROR=ON
-cmake --build build/fuzz --target dialogue_fuzzer -j "$(nproc)"
+build_preset fuzz
 
 # New inputs go to a scratch folder, so the committed seeds stay as they are.
 rm -rf build/fuzz/corpus && mkdir -p build/fuzz/corpus

@@ -142,10 +142,10 @@ def run(cmd, cwd=ROOT, timeout=None, env=None):
 
 
 def configure():
-    run(["cmake", "-S", ".", "-B", str(BUILD), "-DCMAKE_BUILD_TYPE=Release"])
-    run(["cmake", "-S", ".", "-B", str(WINDOWS_BUILD),
-         "-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake", "-DCMAKE_BUILD_TYPE=Release",
-         "-DKONVERTER_TESTS=OFF"])
+    # The release and windows presets in trees of their own. Without warnings as errors: a
+    # mutant that only warns is still tested.
+    for preset, tree in (("release", BUILD), ("windows", WINDOWS_BUILD)):
+        run(["cmake", "--preset", preset, "-B", str(tree), "-DKONVERTER_WERROR=OFF"])
 
 
 def verdict_posix():
@@ -160,15 +160,19 @@ def verdict_posix():
 
 
 def verdict_windows():
-    if run(["cmake", "--build", str(WINDOWS_BUILD), "-j", str(os.cpu_count())]).returncode != 0:
+    if run(["cmake", "--build", str(WINDOWS_BUILD), "--target", "konverter", "-j",
+            str(os.cpu_count())]).returncode != 0:
         return "did not compile"
     exe = WINDOWS_BUILD / "konverter.exe"
-    script = (f"source scripts/wine-env.sh && KONVERTER_TARGET=windows "
-              f"KONVERTER_CMD=\"$wine {exe}\" {BUILD}/tests/dialogue_tests "
-              "--gtest_filter='Dialogue.*:Output.*:Options.*:Terminal.WindowsConsole*' --gtest_brief=1 && "
-              f"python3 tests/differential.py --crlf --runs 2 --cycles 500 -- \"$wine\" {exe}")
+    wine_run = ROOT / "scripts" / "lib" / "wine-run"
+    # The native runner's end-to-end tests on konverter.exe, then a short differential run.
+    env = dict(os.environ, KONVERTER_TARGET="windows", KONVERTER_CMD=f"{wine_run} {exe}")
     try:
-        tests = run(["bash", "-c", script], timeout=TEST_SECONDS * 2)
+        tests = run(["ctest", "--test-dir", str(BUILD), "-L", "e2e", "--stop-on-failure", "-j",
+                     str(os.cpu_count())], timeout=TEST_SECONDS * 2, env=env)
+        if tests.returncode == 0:
+            tests = run(["python3", "tests/differential.py", "--crlf", "--runs", "2", "--cycles",
+                         "500", "--", str(wine_run), str(exe)], timeout=TEST_SECONDS)
     except subprocess.TimeoutExpired:
         return "killed"
     return "survived" if tests.returncode == 0 else "killed"
@@ -206,7 +210,8 @@ def main():
         print("mutate: the tests fail on the unchanged sources; nothing to measure")
         return 1
     if any(m[0].name.endswith("_win32.cpp") for m in mutants):
-        run(["cmake", "--build", str(WINDOWS_BUILD), "-j", str(os.cpu_count())])
+        run(["cmake", "--build", str(WINDOWS_BUILD), "--target", "konverter", "-j",
+             str(os.cpu_count())])
 
     tally, survivors = {}, []
     start = time.time()

@@ -10,34 +10,29 @@
 #   SHA256SUMS                         for `sha256sum -c SHA256SUMS`
 # The same commit gives the same bytes from any folder, at any time, by any user: times come
 # from the last commit, build folders are mapped away and archives are packed deterministically.
-# Installs what it needs first (scripts/setup.sh --release). Reuses the build trees of
-# scripts/test.sh where they exist (same configuration).
+# Installs what it needs first (scripts/setup.sh --release). Builds through the presets
+# (release, cross-ARCH, windows), so it reuses the build trees of scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --release
-source scripts/dist.sh
+source scripts/lib/build.sh
+source scripts/lib/dist.sh
 
 version=$(project_version)
 SOURCE_DATE_EPOCH=$(source_date_epoch)
 export SOURCE_DATE_EPOCH
 dist=build/dist
 rm -rf "$dist" && mkdir -p "$dist"
-jobs=$(nproc)
 
 for target in "${linux_targets[@]}"; do
   read -r arch name triple qemu pie <<<"$target"
   echo "== $name"
   if [[ "$triple" == - ]]; then
-    dir=build/release
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    strip=strip run=()
+    preset=release dir=build/release strip=strip run=()
   else
-    dir=build/cross/$arch
-    configure_cross "$dir" "$triple" "$qemu"
-    strip=$triple-strip run=("$qemu")
+    preset=cross-$arch dir=build/cross/$arch strip=$triple-strip run=("$qemu")
   fi
-  cmake --build "$dir" --target konverter -j "$jobs" >"$dir/release.log" 2>&1 ||
-    { cat "$dir/release.log"; exit 1; }
+  build_preset "$preset" konverter
   scripts/check-hardening.sh "$dir/konverter" "$pie"
   top=konverter-$version-linux-$name
   STRIP=$strip pack_tarball "$dir/konverter" build/release "$dist/$top.tar.gz" "$top"
@@ -54,10 +49,7 @@ for target in "${linux_targets[@]}"; do
 done
 
 echo "== win64"
-cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DKONVERTER_TESTS=OFF >/dev/null
-cmake --build build/windows -j "$jobs" >build/windows/release.log 2>&1 ||
-  { cat build/windows/release.log; exit 1; }
+build_preset windows
 scripts/check-hardening.sh build/windows/konverter.exe
 pack_zip build/windows/konverter.exe "$dist/konverter-$version-win64.zip" \
   "konverter-$version-win64"

@@ -5,7 +5,7 @@
 # runs the package's own tests (debian/tests) with autopkgtest, then purges the package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/dist.sh
+source scripts/lib/dist.sh
 
 echo "== Debian package"
 version=$(project_version)

@@ -3,10 +3,12 @@
 # desktop-file-validate and appstreamcli (pedantic) report nothing, the icon is well-formed SVG,
 # the metainfo lists one release for each heading of CHANGELOG.md with its date, the current
 # version among them, and `cmake --install` puts the three files where menus look for them.
-# Expects the native build tree in build/release.
+# Installs from the release preset's tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/dist.sh
+source scripts/lib/build.sh
+source scripts/lib/dist.sh
+build_preset release konverter
 
 id=io.github.konverter.konverter
 desktop=desktop/$id.desktop metainfo=desktop/$id.metainfo.xml icon=desktop/$id.svg

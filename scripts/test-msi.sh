@@ -3,14 +3,14 @@
 # version installs, this one replaces it, the installed konverter.exe and documents are the
 # packed ones, the program holds a piped dialogue byte for byte, the Start menu shortcut and the
 # App Paths entry point at it, and uninstalling removes the files, the folder, the shortcut and
-# the registry entries. Expects the Windows build tree in build/windows
-# (scripts/test-windows.sh makes it).
+# the registry entries. Builds konverter.exe with the preset windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/dist.sh
+source scripts/lib/build.sh
+source scripts/lib/dist.sh
 
 version=$(project_version)
-cmake --build build/windows -j "$(nproc)" >/dev/null
+build_preset windows
 msi=build/windows/konverter-$version-win64.msi
 older=build/windows/older/konverter-0.9.0-win64.msi
 mkdir -p build/windows/older
@@ -18,9 +18,10 @@ pack_msi build/windows/konverter.exe "$msi"
 pack_msi build/windows/konverter.exe "$older" 0.9.0
 ls -l "$msi"
 
-source scripts/wine-env.sh
+source scripts/lib/wine.sh
+wine_server
 got=$(mktemp)
-trap 'rm -f "$got"; /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+trap 'rm -f "$got"; "$wineserver" -k 2>/dev/null || true' EXIT
 app_paths='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths\konverter.exe'
 uninstall='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
 folder=$WINEPREFIX/drive_c/Program\ Files/konverter

@@ -1,40 +1,36 @@
 #!/usr/bin/env bash
-# Builds konverter and runs every test: the README's first command, a build with warnings as
-# errors, the same tests under the address and undefined-behaviour sanitizers, the static
-# checkers, the application menus' entry and metainfo, a minute of fuzzing, the Windows zip and
-# the dialogue tests on it under Wine, the Windows installer under Wine, the tests on five other
-# Linux architectures under qemu-user, the web page under Node and in headless Chromium, the
-# Debian package with lintian and autopkgtest, and the downloads built twice and compared. Prints
-# what each stage cost.
+# Builds konverter and runs its tests, stage by stage, and prints what each stage cost. With no
+# argument it runs every stage; with names, those stages (after `packages`, which installs only
+# what is missing); --list lists them. Each stage configures and builds what it needs through
+# the presets of CMakePresets.json, reusing a tree that is already there, so any stage runs
+# alone from a fresh clone. The quick stages come first: a fault in the program shows within
+# minutes.
+# Usage: scripts/test.sh [--list | STAGE...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/build.sh
 
-costs=()
-# Runs a stage (a function or command) and notes how long it took.
-stage() {
-  local name=$1 start=$SECONDS
-  shift
-  echo "== $name"
-  "$@"
-  costs+=("$(printf '%-28s %4d s' "$name" $((SECONDS - start)))")
-  echo "-- $name: $((SECONDS - start)) s"
-}
-
-jobs=$(nproc)
-
-# Configures the build tree $1 with warnings as errors and the CMake options that follow, builds
-# it and runs its tests.
-build_and_test() {
-  local dir=$1
-  shift
-  cmake -S . -B "$dir" -DKONVERTER_WERROR=ON "$@"
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
-}
+# The stages in the order they run: name, then what it checks.
+stages=(
+  "packages      installs what the tests need (scripts/setup.sh --tests)"
+  "readme        README's first command as written; the binary it builds is hardened"
+  "release       release build (warnings as errors): unit, end-to-end, terminal, golden, differential"
+  "static        clang-format, clang-tidy, cppcheck, man pages without groff warnings"
+  "sanitize      the same tests under ASan and UBSan"
+  "release-setup scripts/release.sh installs what it needs before anything else"
+  "desktop       menu entry, metainfo and icon: validators and cmake --install"
+  "fuzz          the dialogue fuzzer for \$FUZZ_SECONDS (60) seconds"
+  "windows       Windows build: the zip, unit tests, end-to-end and differential under Wine"
+  "msi           the Windows installer installed, run and uninstalled under Wine"
+  "cross         arm64, armhf, ppc64el, s390x, i386 under qemu-user; -static link flags"
+  "web           the web page under Node and in headless Chromium"
+  "deb           the Debian package: lintian, installed, autopkgtest"
+  "reproducible  every download built twice, from two folders, and compared"
+)
 
 # The README's first command as a newcomer runs it (standard input at its end: the dialogue runs
 # one cycle and ends with the reprimand), and the binary it builds is hardened.
-readme_build() {
+stage_readme() {
   local command
   command=$(awk '/^    /{ print substr($0, 5); exit }' README.md)
   echo "$command"
@@ -43,7 +39,13 @@ readme_build() {
   scripts/check-hardening.sh build/konverter
 }
 
-static_checks() {
+stage_release() {
+  build_preset release
+  ctest --preset release -j "$jobs"
+}
+
+stage_static() {
+  build_preset release  # compile_commands.json and the man pages
   clang-format --dry-run --Werror src/*.cpp src/*.h src/*/*.h src/*/*.cpp tests/*.h \
     tests/*.cpp fuzz/*.cpp bench/*.c
   # The Windows and web sources are checked by their compilers (warnings as errors) in the MinGW
@@ -56,23 +58,61 @@ static_checks() {
   local warnings
   warnings=$(groff -ww -z -t -man build/release/konverter.1 build/release/konverter.et.1 2>&1)
   [[ -z "$warnings" ]] || { echo "$warnings"; return 1; }
+  echo "clang-format, clang-tidy, cppcheck, groff: nothing to report"
 }
 
-stage "packages" scripts/setup.sh --tests
-stage "release installs first" scripts/test-release-setup.sh
-stage "README build" readme_build
-stage "build and tests" build_and_test build/release -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-stage "sanitizers" build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKONVERTER_SANITIZE=ON
-stage "static checks and man page" static_checks
-stage "menus: entry and metainfo" scripts/test-desktop.sh
-stage "fuzzing" scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
-stage "Windows and Wine" scripts/test-windows.sh
-stage "Windows installer, Wine" scripts/test-msi.sh
-stage "cross and qemu-user" scripts/test-cross.sh
-stage "web page and Chromium" scripts/test-web.sh
-stage "Debian package" scripts/test-deb.sh
-stage "downloads, reproducible" scripts/test-reproducible.sh
+stage_sanitize() {
+  build_preset sanitize
+  ctest --preset sanitize -j "$jobs"
+}
 
-echo "== all tests passed; what each stage cost:"
+stage_packages() { scripts/setup.sh --tests; }
+stage_release-setup() { scripts/test-release-setup.sh; }
+stage_desktop() { scripts/test-desktop.sh; }
+stage_fuzz() { scripts/fuzz.sh "${FUZZ_SECONDS:-60}"; }
+stage_windows() { scripts/test-windows.sh; }
+stage_msi() { scripts/test-msi.sh; }
+stage_cross() { scripts/test-cross.sh; }
+stage_web() { scripts/test-web.sh; }
+stage_deb() { scripts/test-deb.sh; }
+stage_reproducible() { scripts/test-reproducible.sh; }
+
+names=()
+for s in "${stages[@]}"; do names+=("${s%% *}"); done
+
+if [[ "${1:-}" == --list ]]; then
+  printf '%s\n' "${stages[@]}"
+  exit 0
+fi
+chosen=()
+if [[ $# -eq 0 ]]; then
+  chosen=("${names[@]}")
+else
+  for want in "$@"; do
+    [[ " ${names[*]} " == *" $want "* ]] ||
+      { echo "test.sh: no stage '$want'; the stages are: ${names[*]}" >&2; exit 2; }
+  done
+  # In the order of the table, after the packages.
+  for name in "${names[@]}"; do
+    [[ "$name" == packages || " $* " == *" $name "* ]] && chosen+=("$name")
+  done
+fi
+
+costs=()
+# A failed stage says so, with what the stages before it cost (set -e ends the script there).
+failed() {
+  echo "== $name failed after $((SECONDS - start)) s; the stages before it cost:"
+  printf '%s\n' "${costs[@]}"
+}
+trap 'status=$?; [[ $status -eq 0 ]] || failed' EXIT
+for name in "${chosen[@]}"; do
+  start=$SECONDS
+  echo "== $name"
+  "stage_$name"
+  costs+=("$(printf '%-14s %5d s' "$name" $((SECONDS - start)))")
+  echo "-- $name: $((SECONDS - start)) s"
+done
+
+echo "== passed; what each stage cost:"
 printf '%s\n' "${costs[@]}"
+printf '%-14s %5d s\n' total "$SECONDS"

@@ -5,9 +5,9 @@
 repository=$PWD
 
 # The Linux builds: Debian architecture, the tarball's name for it, compiler triple (- for the
-# native build), qemu-user command, and whether the program is a static PIE: Debian 12's C
-# library for armhf, ppc64el and s390x has no rcrt1.o, so there it is a static program that is
-# not a PIE.
+# native build, preset release; the others' preset is cross-ARCH, in build/cross/ARCH), qemu-user
+# command, and whether the program is a static PIE: Debian 12's C library for armhf, ppc64el
+# and s390x has no rcrt1.o, so there it is a static program that is not a PIE.
 linux_targets=(
   "amd64   x86_64  -                     -            pie"
   "arm64   aarch64 aarch64-linux-gnu     qemu-aarch64 pie"
@@ -16,17 +16,6 @@ linux_targets=(
   "s390x   s390x   s390x-linux-gnu       qemu-s390x   --no-pie"
   "i386    i686    i686-linux-gnu        qemu-i386    pie"
 )
-
-# configure_cross DIR TRIPLE QEMU [CMAKE OPTION...]: a Release build tree for another
-# architecture, whose configure runs its probes under QEMU. An empty CMAKE_EXE_LINKER_FLAGS
-# replaces a -static that an older tree may hold (options given after it win).
-configure_cross() {
-  local dir=$1 triple=$2 qemu=$3
-  shift 3
-  KONVERTER_TRIPLE=$triple cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v "$qemu")" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_EXE_LINKER_FLAGS= "$@" >/dev/null
-}
 
 # The project's version, from project() in CMakeLists.txt.
 project_version() {
