@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Checks, from its tables (msiinfo), what the installer gives Windows to show: the icon
+# (the Icon table holds the build's konverter.ico) that the Start menu shortcut and Add or Remove
+# Programs (ARPPRODUCTICON) use, and the version and publisher of that entry.
+# Usage: scripts/check-msi-tables.sh KONVERTER.MSI KONVERTER.ICO VERSION
+set -euo pipefail
+msi=$1 ico=$2 version=$3
+
+# table NAME: the table's rows, tab-separated, without its three header lines.
+table() {
+  msiinfo export "$msi" "$1" | tr -d '\r' | tail -n +4
+}
+fail() {
+  echo "$msi: $*" >&2
+  exit 1
+}
+
+icons=$(table Icon)
+[[ "$icons" == $'konverter.ico\tIcon.konverter.ico' ]] || fail "the Icon table holds: $icons"
+msiinfo extract "$msi" Icon.konverter.ico | cmp -s - "$ico" ||
+  fail "its icon konverter.ico is not $ico"
+properties=$(table Property)
+for wanted in ARPPRODUCTICON$'\t'konverter.ico Manufacturer$'\t'"The konverter authors" \
+  ProductVersion$'\t'"$version"; do
+  grep -qxF "$wanted" <<<"$properties" || fail "no property ${wanted/$'\t'/ = }"
+done
+shortcut_icons=$(table Shortcut | cut -f 1,9)
+[[ "$shortcut_icons" == $'StartMenu\tkonverter.ico' ]] ||
+  fail "the shortcuts and their icons: $shortcut_icons"
+echo "$msi: Icon konverter.ico (= $ico), ARPPRODUCTICON konverter.ico, the Start menu shortcut's" \
+  "icon konverter.ico, ProductVersion $version, Manufacturer The konverter authors"
