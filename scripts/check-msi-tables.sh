@@ -5,10 +5,14 @@
 # Usage: scripts/check-msi-tables.sh KONVERTER.MSI KONVERTER.ICO VERSION
 set -euo pipefail
 msi=$1 ico=$2 version=$3
+# msiinfo exports a table's binary data as files in the folder it runs in: one of our own.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+package=$(realpath "$msi")
 
 # table NAME: the table's rows, tab-separated, without its three header lines.
 table() {
-  msiinfo export "$msi" "$1" | tr -d '\r' | tail -n +4
+  (cd "$work" && msiinfo export "$package" "$1") | tr -d '\r' | tail -n +4
 }
 fail() {
   echo "$msi: $*" >&2
@@ -17,7 +21,7 @@ fail() {
 
 icons=$(table Icon)
 [[ "$icons" == $'konverter.ico\tIcon.konverter.ico' ]] || fail "the Icon table holds: $icons"
-msiinfo extract "$msi" Icon.konverter.ico | cmp -s - "$ico" ||
+cmp -s "$work/Icon/Icon.konverter.ico" "$ico" ||
   fail "its icon konverter.ico is not $ico"
 properties=$(table Property)
 for wanted in ARPPRODUCTICON$'\t'konverter.ico Manufacturer$'\t'"The konverter authors" \
