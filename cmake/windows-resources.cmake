@@ -26,6 +26,7 @@ add_custom_command(OUTPUT ${KONVERTER_ICO}
   VERBATIM)
 
 file(STRINGS ${CMAKE_SOURCE_DIR}/LICENSE KONVERTER_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
 configure_file(${CMAKE_SOURCE_DIR}/windows/konverter.rc.in konverter.rc @ONLY)
 
 # The resources are compiled by windres, which takes none of the compiler's options: they get a
