@@ -13,11 +13,13 @@ build=(cmake make g++)
 web=(emscripten nodejs)
 # The downloads, besides the web page: the cross compilers and qemu-user (each tarball's program
 # holds a dialogue), the Windows cross compiler with zip and unzip, the Debian packaging tools
-# with lintian, checksec and file for the checks, git for the commit's time, and wixl with
-# msitools and faketime for the Windows installer.
+# with lintian, checksec and file for the checks, git for the commit's time, wixl with
+# msitools and faketime for the Windows installer, and rsvg-convert and icotool for the Windows
+# program's icon.
 release=(qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu
          g++-s390x-linux-gnu g++-i686-linux-gnu g++-mingw-w64-x86-64-posix zip unzip
-         debhelper dpkg-dev lintian checksec file git wixl msitools faketime)
+         debhelper dpkg-dev lintian checksec file git wixl msitools faketime
+         librsvg2-bin icoutils)
 # The tests, besides: GoogleTest, clang's fuzzer, the static checkers, Wine, man, Python,
 # Chromium for the web page, autopkgtest, and the validators of the menu entry and metainfo.
 tests=(libgtest-dev googletest clang libclang-rt-dev clang-tidy clang-format cppcheck wine64

@@ -2,8 +2,9 @@
 # Builds the Windows installer (as scripts/release.sh does) and checks it under Wine: an older
 # version installs, this one replaces it, the installed konverter.exe and documents are the
 # packed ones, the program holds a piped dialogue byte for byte, the Start menu shortcut and the
-# App Paths entry point at it, and uninstalling removes the files, the folder, the shortcut and
-# the registry entries. Builds konverter.exe with the preset windows.
+# App Paths entry point at it, the shortcut and Add or Remove Programs show konverter's icon, and
+# uninstalling removes the files, the folder, the shortcut, the icon and the registry entries.
+# Builds konverter.exe with the preset windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/build.sh
@@ -17,6 +18,7 @@ mkdir -p build/windows/older
 pack_msi build/windows/konverter.exe "$msi"
 pack_msi build/windows/konverter.exe "$older" 0.9.0
 ls -l "$msi"
+scripts/check-msi-tables.sh "$msi" build/windows/konverter.ico "$version"
 
 source scripts/lib/wine.sh
 wine_server
@@ -51,12 +53,17 @@ installed_versions() {
 find_shortcuts() {
   find "${shortcuts[@]}" -iname '*konverter*' 2>/dev/null || true
 }
-# Nothing of konverter left: no files, no folder, no shortcut, no registry entries.
+# The icons that Windows Installer keeps for konverter (one per installed version).
+find_icons() {
+  find "$WINEPREFIX/drive_c/windows/Installer" -iname konverter.ico 2>/dev/null || true
+}
+# Nothing of konverter left: no files, no folder, no shortcut, no icon, no registry entries.
 check_removed() {
   local left
   left=$(
     find "$folder" 2>/dev/null || true
     find_shortcuts
+    find_icons
     if "$wine" reg query "$app_paths" >/dev/null 2>&1; then echo "$app_paths"; fi
     installed_versions
   )
@@ -107,7 +114,27 @@ grep -qaF "$exe" "${links[0]}" || { echo "the shortcut does not start $exe" >&2;
   { echo "konverter.exe is not a console program" >&2; exit 1; }
 echo "Start menu: ${links[0]#"$WINEPREFIX/"} starts $exe, a console program"
 
+echo "== its icon and its entry in Add or Remove Programs"
+# Windows Installer keeps the product's icon in a folder of its own; the shortcut shows it, and
+# so does Add or Remove Programs (the product's ProductIcon), beside the version and publisher.
+code=$(installed_products | cut -d ' ' -f 1)
+icon="C:\\windows\\Installer\\$code\\konverter.ico"
+[[ "$(find_icons)" == "$WINEPREFIX/drive_c/windows/Installer/$code/konverter.ico" ]] ||
+  { printf 'the icons kept: %s\n' "$(find_icons)" >&2; exit 1; }
+cmp build/windows/konverter.ico "$(find_icons)"
+"$wine" reg query 'HKLM\Software\Classes\Installer\Products' /s | tr -d '\r' |
+  grep -qxF "    ProductIcon    REG_SZ    $icon" || { echo "no ProductIcon $icon" >&2; exit 1; }
+# The shortcut names its icon in UTF-16.
+python3 - "${links[0]}" "$icon" <<'EOF' || { echo "the shortcut does not show $icon" >&2; exit 1; }
+import sys
+sys.exit(sys.argv[2].encode("utf-16-le") not in open(sys.argv[1], "rb").read())
+EOF
+"$wine" reg query "$uninstall\\$code" /v Publisher | tr -d '\r' |
+  grep -qxF '    Publisher    REG_SZ    The konverter authors' ||
+  { echo "Add or Remove Programs: not published by The konverter authors" >&2; exit 1; }
+echo "the shortcut and Add or Remove Programs show $icon; publisher The konverter authors"
+
 echo "== uninstall"
 msiexec /x "$msi"
 check_removed
-echo "uninstalled: no file, folder, shortcut or registry entry left"
+echo "uninstalled: no file, folder, shortcut, icon or registry entry left"

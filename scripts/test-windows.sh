@@ -32,6 +32,7 @@ if x86_64-w64-mingw32-objdump -h "$exe" | grep -c '\.debug_' >/dev/null; then
 fi
 echo "the zip holds the stripped konverter.exe ($(stat -c %s "$exe") bytes), README, LICENSE, CHANGELOG"
 scripts/check-hardening.sh build/windows/konverter.exe
+scripts/check-exe-resources.sh "$exe" build/windows/konverter.ico "$(project_version)"
 
 source scripts/lib/wine.sh
 wine_server

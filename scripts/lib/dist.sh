@@ -74,7 +74,8 @@ pack_zip() {
 }
 
 # pack_msi EXE OUT.msi [VERSION]: the Windows installer (msi/konverter.wxs, built with wixl) of
-# VERSION (the project's by default) holding EXE, stripped, README.md, LICENSE and CHANGELOG.md.
+# VERSION (the project's by default) holding EXE, stripped, README.md, LICENSE and CHANGELOG.md,
+# with the icon konverter.ico from EXE's folder (the build renders it beside the program).
 # wixl stamps the package with the time and a random package code: it runs at the commit's time
 # (faketime), and msibuild then sets the package code. Product and package codes are name-based
 # UUIDs under the fixed UpgradeCode: the product code from the version, the package code also
@@ -85,7 +86,7 @@ pack_msi() {
   epoch=$(source_date_epoch)
   # strip writes the time into the program's header: the commit's.
   SOURCE_DATE_EPOCH=$epoch x86_64-w64-mingw32-strip -o "$stage/konverter.exe" "$exe"
-  install -m 644 README.md LICENSE CHANGELOG.md "$stage/"
+  install -m 644 README.md LICENSE CHANGELOG.md "$(dirname "$exe")/konverter.ico" "$stage/"
   touch -d "@$epoch" "$stage"/*
   upgrade=$(sed -n 's/.*UpgradeCode="\([-0-9A-F]*\)".*/\1/p' msi/konverter.wxs)
   read -r product package < <(python3 -c '
