@@ -305,4 +305,11 @@
   }
 
   start();
+
+  // Served as the web site (its page links the manifest), the page has its service worker keep the
+  // site for use offline and as an installed app. The single page, from a file or from anywhere,
+  // registers none. Without the worker the page works all the same: a refusal changes nothing.
+  if (document.querySelector('link[rel="manifest"]') && "serviceWorker" in navigator) {
+    navigator.serviceWorker.register("sw.js").catch(() => {});
+  }
 })();

@@ -9,7 +9,24 @@ const modules = process.env.KONVERTER_NODE_MODULES ?? path.resolve("build/web/np
 export const puppeteer = createRequire(path.join(modules, "noop.js"))("puppeteer-core");
 
 // As root Chromium needs --no-sandbox; the other flags keep it off this machine's closed network.
-export function launch() {
+// With { firefox: true }, Debian's Firefox ESR over WebDriver BiDi, in a fresh profile whose
+// preferences keep it off the network too.
+export function launch({ firefox = false } = {}) {
+  if (firefox) {
+    return puppeteer.launch({
+      browser: "firefox",
+      executablePath: process.env.FIREFOX ?? "/usr/bin/firefox-esr",
+      headless: true,
+      extraPrefsFirefox: {
+        "app.update.enabled": false,
+        "browser.safebrowsing.downloads.remote.enabled": false,
+        "network.captive-portal-service.enabled": false,
+        "network.connectivity-service.enabled": false,
+        "datareporting.policy.dataSubmissionEnabled": false,
+        "toolkit.telemetry.enabled": false,
+      },
+    });
+  }
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
     headless: true,
