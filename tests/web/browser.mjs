@@ -1,11 +1,13 @@
 // Shared by the browser tests, the page runner and the benchmark: Debian's Chromium, headless,
 // driven with puppeteer-core from the build tree (scripts/test-web.sh installs it there), and a
 // tap on the page's program that records its output bytes and exit status.
+import { existsSync, readFileSync } from "node:fs";
+import http from "node:http";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-const modules = process.env.KONVERTER_NODE_MODULES ?? path.resolve("build/web/npm/node_modules");
+export const modules = process.env.KONVERTER_NODE_MODULES ?? path.resolve("build/web/npm/node_modules");
 export const puppeteer = createRequire(path.join(modules, "noop.js"))("puppeteer-core");
 
 // As root Chromium needs --no-sandbox; the other flags keep it off this machine's closed network.
@@ -143,3 +145,41 @@ export async function programOutput(page) {
 
 export const transcript = (page) =>
   page.$eval("#transcript", (t) => t.textContent);
+
+// A static web server on 127.0.0.1 at a free port, serving the folder that `root()` names at the
+// time of each request (a test may switch it to a new release), as a static host does. Logs the
+// paths asked for. Close it with `close()`.
+const types = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
+  ".svg": "image/svg+xml",
+};
+export async function serve(root) {
+  const asked = [];
+  const server = http.createServer((req, res) => {
+    const file = decodeURIComponent(new URL(req.url, "http://host").pathname).replace(
+      /\/$/,
+      "/index.html",
+    );
+    asked.push(file);
+    const at = path.join(root(), path.normalize(file));
+    if (!at.startsWith(root()) || !existsSync(at)) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { "content-type": types[path.extname(at)] ?? "application/octet-stream" });
+    res.end(readFileSync(at));
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return {
+    origin: `http://127.0.0.1:${server.address().port}`,
+    asked,
+    close: () =>
+      new Promise((resolve) => {
+        server.close(resolve);
+        server.closeAllConnections();
+      }),
+  };
+}
