@@ -26,6 +26,8 @@ export function launch({ firefox = false } = {}) {
         "network.connectivity-service.enabled": false,
         "datareporting.policy.dataSubmissionEnabled": false,
         "toolkit.telemetry.enabled": false,
+        // The tests put pasted text on the clipboard from the page.
+        "dom.events.testing.asyncClipboard": true,
       },
     });
   }
@@ -105,9 +107,18 @@ export function ended(page) {
   });
 }
 
-// Pastes `text` into the input line, as a person pastes a block.
-export function paste(page, text) {
-  return page.evaluate((t) => {
+// Pastes `text` into the input line, as a person pastes a block. Firefox gives a paste event that
+// a script makes no data: there the text goes to the clipboard and Ctrl+V pastes it.
+export async function paste(page, text) {
+  if ((await page.browser().version()).toLowerCase().startsWith("firefox")) {
+    await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+    await page.focus("#line");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("v");
+    await page.keyboard.up("Control");
+    return;
+  }
+  await page.evaluate((t) => {
     const data = new DataTransfer();
     data.setData("text/plain", t);
     document
@@ -182,4 +193,16 @@ export async function serve(root) {
         server.closeAllConnections();
       }),
   };
+}
+
+// A dialogue of `cycles` conversions (quantity, two units, and "y" to go on), as a person might
+// paste it; the last answer is `last` ("n" ends the program).
+export function dialogue(cycles, last = "n") {
+  const units = ["b", "Kb", "Mb", "Gb", "Tb", "B", "KB", "MB", "GB", "TB"];
+  const lines = [];
+  for (let i = 1; i <= cycles; i++) {
+    const quantity = `${(i * 7919) % 100000}.${String(i % 100).padStart(2, "0")}`;
+    lines.push(`${quantity} ${units[i % 10]} ${units[(i * 3) % 10]} ${i < cycles ? "y" : last}\n`);
+  }
+  return lines.join("");
 }
