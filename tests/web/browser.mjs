@@ -11,9 +11,10 @@ export const modules = process.env.KONVERTER_NODE_MODULES ?? path.resolve("build
 export const puppeteer = createRequire(path.join(modules, "noop.js"))("puppeteer-core");
 
 // As root Chromium needs --no-sandbox; the other flags keep it off this machine's closed network.
-// With { firefox: true }, Debian's Firefox ESR over WebDriver BiDi, in a fresh profile whose
-// preferences keep it off the network too.
-export function launch({ firefox = false } = {}) {
+// With { app: url }, Chromium opens `url` as an installed app opens, in a window of its own
+// (--app=). With { firefox: true }, Debian's Firefox ESR over WebDriver BiDi, in a fresh profile
+// whose preferences keep it off the network too.
+export function launch({ firefox = false, app = null } = {}) {
   if (firefox) {
     return puppeteer.launch({
       browser: "firefox",
@@ -42,6 +43,7 @@ export function launch({ firefox = false } = {}) {
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
+      ...(app ? [`--app=${app}`] : []),
     ],
   });
 }

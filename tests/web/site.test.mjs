@@ -7,7 +7,17 @@ import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { ended, launch, openPage, pageUrl, programOutput, serve, transcript, waiting } from "./browser.mjs";
+import {
+  ended,
+  launch,
+  openPage,
+  pageUrl,
+  paste,
+  programOutput,
+  serve,
+  transcript,
+  waiting,
+} from "./browser.mjs";
 
 const site = path.resolve(process.env.KONVERTER_SITE ?? "build/web/site");
 const golden = JSON.parse(readFileSync(new URL("../dialogue.json", import.meta.url)));
@@ -159,6 +169,33 @@ test("the single page registers no service worker, from file:// or from a web se
     }
     assert.ok(!server.asked.includes("/sw.js"));
   } finally {
+    await server.close();
+  }
+});
+
+test("as an installed app, in its own window, on a 390x844 phone screen in dark: a screenshot", async () => {
+  const server = await serve(() => site);
+  const app = await launch({ app: `${server.origin}/` });
+  try {
+    const [page] = await app.pages();
+    const problems = [];
+    page.on("console", (m) => m.type() === "error" && problems.push(`console: ${m.text()}`));
+    page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
+    await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    await waiting(page);
+    assert.ok(await page.evaluate(() => matchMedia("(display-mode: standalone)").matches));
+    await paste(page, "5 KB B y\n1e300 TB b y\n");
+    await waiting(page);
+    await page.keyboard.type("7");
+    const background = await page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
+    const theme = await page.$eval('meta[name="theme-color"][media*="dark"]', (m) => m.content);
+    assert.equal(background, "rgb(22, 22, 21)");
+    assert.equal(theme, "#161615");
+    await page.screenshot({ path: "build/web/konverter-app-390x844-dark.png" });
+    assert.deepEqual(problems, []);
+  } finally {
+    await app.close();
     await server.close();
   }
 });
