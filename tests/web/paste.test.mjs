@@ -28,11 +28,17 @@ const look = (page) =>
     end: document.getElementById("transcript").textContent.slice(-200),
   }));
 
+// The last line, pasted while the program reads the rest. The transcript shows it where it was
+// pasted, as a terminal echoes what is typed ahead.
+const LAST = "1 KB B n\n";
+
 // After the end: the transcript's lines, the exit message, and whether the transcript is the
-// end of what the program wrote, from the start of a line (only the page's copy is trimmed).
+// end of what the program wrote, from the start of a line (only the page's copy is trimmed),
+// once the echo of the last line is taken out of it.
 const finalState = (page) =>
-  page.evaluate(() => {
-    const text = document.getElementById("transcript").textContent;
+  page.evaluate((last) => {
+    const shown = document.getElementById("transcript").textContent;
+    const text = shown.replace(last, "");
     const { chunks } = window.konverterTap;
     const tail = [];
     for (let i = chunks.length - 1, size = 0; i >= 0 && size <= 4 * text.length + 4; i--) {
@@ -42,11 +48,11 @@ const finalState = (page) =>
     const written = new TextDecoder().decode(new Uint8Array(tail.flatMap((c) => [...c])));
     const at = written.length - text.length;
     return {
-      lines: text.split("\n").length,
+      lines: shown.split("\n").length,
       ended: document.getElementById("ended").textContent,
       endOfOutput: written.endsWith(text) && at > 0 && written[at - 1] === "\n",
     };
-  });
+  }, LAST);
 
 test("a pasted 200,000-cycle dialogue runs to its end as on a terminal, as fast a cycle as 10,000", async (t) => {
   const rates = {};
@@ -69,13 +75,13 @@ test("a pasted 200,000-cycle dialogue runs to its end as on a terminal, as fast 
             assert.ok(now.written > previous.written, "the program wrote nothing in a second");
             assert.notEqual(now.end, previous.end, "the transcript stood still for a second");
           }
-          if (i === 0) await paste(page, "1 KB B n\n");
+          if (i === 0) await paste(page, LAST);
           previous = now;
           await sleep(1000);
         }
         assert.ok(previous, "the run ended before a second look");
       } else {
-        await paste(page, "1 KB B n\n");
+        await paste(page, LAST);
       }
       await ended(page);
       const seconds = (performance.now() - start) / 1000;
