@@ -40,8 +40,8 @@ for (const cycles of (lengths.length > 0 ? lengths : ["10000"]).map(Number)) {
   const lines = await page.$eval("#transcript", (t) => t.textContent.split("\n").length);
   console.log(
     `pasted ${cycles} cycles: ${seconds.toFixed(2)} s, ${(cycles / seconds).toFixed(0)} cycles/s ` +
-      `(the program and the page's transcript); the page answered within ${slowest.toFixed(0)} ms ` +
-      `while it ran; ${lines} lines kept`,
+      "(the program and the page's transcript); " +
+      `the page answered within ${slowest.toFixed(0)} ms while it ran; ${lines} lines kept`,
   );
   await page.close();
 }

@@ -6,7 +6,16 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { ended, launch, modules, openPage, pageUrl, paste, transcript, waiting } from "./browser.mjs";
+import {
+  ended,
+  launch,
+  modules,
+  openPage,
+  pageUrl,
+  paste,
+  transcript,
+  waiting,
+} from "./browser.mjs";
 
 const url = pageUrl(process.env.KONVERTER_PAGE ?? "build/web/konverter.html");
 const axeSource = readFileSync(path.join(modules, "axe-core", "axe.min.js"), "utf8");
@@ -31,7 +40,8 @@ async function axe(page) {
   );
 }
 
-const nodes = (results) => results.map((r) => `${r.id}: ${r.nodes.map((n) => n.target).join(", ")}`);
+const nodes = (results) =>
+  results.map((r) => `${r.id}: ${r.nodes.map((n) => n.target).join(", ")}`);
 
 // WCAG's contrast ratio of two computed colours (rgb(...)).
 function contrast(a, b) {
@@ -65,8 +75,9 @@ for (const [name, viewport] of [
         states["after the end"] = await axe(page);
         for (const [state, results] of Object.entries(states)) {
           t.diagnostic(
-            `${state}: ${results.passes.length} rules passed, ${results.violations.length} failed, ` +
-              `${results.incomplete.length} undecided, ${results.inapplicable.length} not applicable`,
+            `${state}: ${results.passes.length} rules passed, ` +
+              `${results.violations.length} failed, ${results.incomplete.length} undecided, ` +
+              `${results.inapplicable.length} not applicable`,
           );
           assert.deepEqual(nodes(results.violations), [], `violations ${state}`);
           assert.deepEqual(nodes(results.incomplete), [], `undecided ${state}`);

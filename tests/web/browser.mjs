@@ -7,7 +7,8 @@ import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-export const modules = process.env.KONVERTER_NODE_MODULES ?? path.resolve("build/web/npm/node_modules");
+export const modules =
+  process.env.KONVERTER_NODE_MODULES ?? path.resolve("build/web/npm/node_modules");
 export const puppeteer = createRequire(path.join(modules, "noop.js"))("puppeteer-core");
 
 // As root Chromium needs --no-sandbox; the other flags keep it off this machine's closed network.

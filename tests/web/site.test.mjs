@@ -148,7 +148,8 @@ test("a new release at the same address replaces the old within two loads; the o
 test("the single page registers no service worker, from file:// or from a web server", async () => {
   const server = await serve(() => path.resolve("build/web"));
   try {
-    for (const address of [pageUrl("build/web/konverter.html"), `${server.origin}/konverter.html`]) {
+    const single = [pageUrl("build/web/konverter.html"), `${server.origin}/konverter.html`];
+    for (const address of single) {
       const page = await browser.newPage();
       // Counts the page's attempts to register a worker (from file:// there is no worker API).
       await page.evaluateOnNewDocument(() => {
@@ -181,14 +182,22 @@ test("as an installed app, in its own window, on a 390x844 phone screen in dark:
     const problems = [];
     page.on("console", (m) => m.type() === "error" && problems.push(`console: ${m.text()}`));
     page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
-    await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    await page.setViewport({
+      width: 390,
+      height: 844,
+      isMobile: true,
+      hasTouch: true,
+      deviceScaleFactor: 2,
+    });
     await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
     await waiting(page);
     assert.ok(await page.evaluate(() => matchMedia("(display-mode: standalone)").matches));
     await paste(page, "5 KB B y\n1e300 TB b y\n");
     await waiting(page);
     await page.keyboard.type("7");
-    const background = await page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
+    const background = await page.evaluate(
+      () => getComputedStyle(document.documentElement).backgroundColor,
+    );
     const theme = await page.$eval('meta[name="theme-color"][media*="dark"]', (m) => m.content);
     assert.equal(background, "rgb(22, 22, 21)");
     assert.equal(theme, "#161615");
