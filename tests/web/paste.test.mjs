@@ -93,6 +93,8 @@ test("a pasted 200,000-cycle dialogue runs to its end as on a terminal, as fast 
           (slowest ? `, the page answered within ${slowest.toFixed(0)} ms while running` : ""),
       );
       assert.equal(end.ended, "Programm lõpetas töö, väljumiskood 1.");
+      // The bound, as the hint under the transcript states it.
+      assert.match(await page.$eval(".hint", (h) => h.textContent), /viimased 10 000 rida/);
       assert.ok(end.lines <= SCROLLBACK, `${end.lines} lines kept`);
       assert.ok(end.lines > SCROLLBACK - 100, `${end.lines} lines kept`);
       assert.ok(end.endOfOutput, "the transcript is not the end of what the program wrote");
