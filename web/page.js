@@ -68,9 +68,11 @@
     return at + 1;
   }
 
-  function add(into, text, ends, block) {
+  // Appends `text` (holding `ends` line ends) to `into`: as a block of whole lines when `whole`,
+  // else inline.
+  function add(into, text, ends, whole) {
     let node = document.createTextNode(text);
-    if (block) {
+    if (whole) {
       const block = document.createElement("span");
       block.className = "lines";
       block.style.setProperty("--lines", ends);

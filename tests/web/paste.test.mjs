@@ -126,3 +126,28 @@ test("while a long paste is read, the end of input button still answers: the rep
     await page.close();
   }
 });
+
+test("the transcript's rendered text, as a copy takes it, is what was written: no line added", async () => {
+  const { page, problems } = await openPage(browser, url);
+  try {
+    await paste(page, dialogue(300));
+    await ended(page);
+    // Selected, as for a copy: the page lays out every line, far from the view or not.
+    await page.evaluate(() => {
+      const range = document.createRange();
+      range.selectNodeContents(document.getElementById("terminal"));
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    });
+    const [rendered, text] = await page.evaluate(() => [
+      document.getElementById("terminal").innerText,
+      document.getElementById("transcript").textContent,
+    ]);
+    // What follows the transcript in the terminal: the input's hidden label.
+    assert.ok(rendered.startsWith(text), "the rendered transcript differs from its text");
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
+  }
+});
