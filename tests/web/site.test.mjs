@@ -192,6 +192,7 @@ test("as an installed app, in its own window, on a 390x844 phone screen in dark:
     await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
     await waiting(page);
     assert.ok(await page.evaluate(() => matchMedia("(display-mode: standalone)").matches));
+    await page.screenshot({ path: "build/web/konverter-app-390x844-dark-start.png" });
     await paste(page, "5 KB B y\n1e300 TB b y\n");
     await waiting(page);
     await page.keyboard.type("7");
