@@ -7,6 +7,8 @@
 #   konverter-X.Y.Z-win64.msi          the same as a Windows installer
 #   konverter_X.Y.Z-N_amd64.deb        the Debian package
 #   konverter-X.Y.Z-web.html           the program as one self-contained web page
+#   konverter-X.Y.Z-web-site.zip       the web site for a static host: the same page as an app
+#                                      to install, offline after the first visit
 #   SHA256SUMS                         for `sha256sum -c SHA256SUMS`
 # The same commit gives the same bytes from any folder, at any time, by any user: times come
 # from the last commit, build folders are mapped away and archives are packed deterministically.
@@ -68,6 +70,17 @@ scripts/build-web.sh >build/web/release.log 2>&1 || { cat build/web/release.log;
 # The page's program, run under Node, holds the dialogue (in UTF-8, as the page shows it).
 python3 tests/golden.py --utf8 -- node tests/web/run-node.mjs build/web/obj/konverter.js
 cp build/web/konverter.html "$dist/konverter-$version-web.html"
+# The web site: one top folder, every file with the commit's time, a deterministic zip.
+site=konverter-$version-web-site
+stage=$(mktemp -d)
+cp -r build/web/site "$stage/$site"
+chmod 755 "$stage/$site" && chmod 644 "$stage/$site"/*
+TZ=UTC touch -d "@$SOURCE_DATE_EPOCH" "$stage/$site" "$stage/$site"/*
+rm -f "$dist/$site.zip"
+(cd "$stage" && find "$site" -type f | LC_ALL=C sort |
+  TZ=UTC zip -X -D -9 -q "$(realpath -m "$OLDPWD/$dist/$site.zip")" -@)
+rm -rf "$stage"
+unzip -Z1 "$dist/$site.zip"
 
 echo "== SHA256SUMS"
 (cd "$dist" && LC_ALL=C sha256sum -- * >SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS &&

@@ -9,8 +9,9 @@ set -euo pipefail
 
 # Building the program.
 build=(cmake make g++)
-# The web page: Emscripten (its system libraries come prebuilt) with Node.js for its tools.
-web=(emscripten nodejs)
+# The web page: Emscripten (its system libraries come prebuilt) with Node.js for its tools, and
+# rsvg-convert for the web site's icons.
+web=(emscripten nodejs librsvg2-bin)
 # The downloads, besides the web page: the cross compilers and qemu-user (each tarball's program
 # holds a dialogue), the Windows cross compiler with zip and unzip, the Debian packaging tools
 # with lintian, checksec and file for the checks, git for the commit's time, wixl with
@@ -21,9 +22,10 @@ release=(qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-powerpc64le
          debhelper dpkg-dev lintian checksec file git wixl msitools faketime
          librsvg2-bin icoutils)
 # The tests, besides: GoogleTest, clang's fuzzer, the static checkers, Wine, man, Python,
-# Chromium for the web page, autopkgtest, and the validators of the menu entry and metainfo.
+# Chromium and Firefox ESR for the web page, autopkgtest, and the validators of the menu entry and
+# metainfo.
 tests=(libgtest-dev googletest clang libclang-rt-dev clang-tidy clang-format cppcheck wine64
-       man-db groff-base python3 chromium autopkgtest desktop-file-utils appstream)
+       man-db groff-base python3 chromium firefox-esr autopkgtest desktop-file-utils appstream)
 
 packages=("${build[@]}")
 case "${1:-}" in

@@ -3,12 +3,16 @@
 # on the same program objects under Node, then the page in Debian's headless Chromium
 # (tests/web/page.test.mjs: a session typed key by key, the golden sessions from file:// and
 # http://, the end of input, õ and markup typed, a new run, the page's policy, two screen sizes
-# with screenshots in build/web, and the differential test through the page).
+# with screenshots in build/web, and the differential test through the page); the web site
+# (tests/web/site.test.mjs: installable, offline, a new release, the installed app's screenshot);
+# axe-core's accessibility checks and the live region (tests/web/a11y.test.mjs); a long pasted
+# dialogue (tests/web/paste.test.mjs); and the page in Firefox ESR (tests/web/firefox.test.mjs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/build-web.sh
-# puppeteer-core as pinned in tests/web/package-lock.json, in the build tree with its own cache.
+# puppeteer-core and axe-core as pinned in tests/web/package-lock.json, in the build tree with its
+# own cache.
 mkdir -p build/web/npm
 cp tests/web/package.json tests/web/package-lock.json build/web/npm/
 (cd build/web/npm && npm_config_cache=$PWD/cache npm ci --ignore-scripts --no-audit --no-fund \
@@ -18,4 +22,7 @@ node=(node tests/web/run-node.mjs build/web/obj/konverter.js)
 python3 tests/golden.py --utf8 -- "${node[@]}"
 python3 tests/differential.py --utf8 --runs 60 --cycles 40 -- "${node[@]}"
 node --test tests/web/page.test.mjs
-ls -l build/web/konverter.html build/web/*.png
+for t in site a11y paste firefox; do
+  node --test "tests/web/$t.test.mjs"
+done
+ls -l build/web/konverter.html build/web/site build/web/*.png

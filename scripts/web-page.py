@@ -3,7 +3,11 @@
 style and script, the program's runtime script and its WebAssembly (base64) inline, and a
 Content-Security-Policy that allows exactly these inline pieces and WebAssembly, nothing else.
 
-Usage: web-page.py VERSION RUNTIME.js PROGRAM.wasm OUTPUT.html
+With --site, the page is the web site's index.html (scripts/web-site.py): it also links the
+site's manifest and icons and registers its service worker, and its policy allows these from its
+own origin.
+
+Usage: web-page.py [--site] VERSION RUNTIME.js PROGRAM.wasm OUTPUT.html
 """
 
 import base64
@@ -26,19 +30,49 @@ def inline(text, tag):
     return text
 
 
+# The site's page: its manifest, icons and colours for the browser's frame around an installed app.
+SITE_HEAD = """<link rel="manifest" href="manifest.webmanifest">
+<link rel="icon" href="icon.svg" type="image/svg+xml">
+<link rel="apple-touch-icon" href="icon-192.png">
+<meta name="theme-color" content="#fbfbf8" media="(prefers-color-scheme: light)">
+<meta name="theme-color" content="#161615" media="(prefers-color-scheme: dark)">
+"""
+
+
+# The runtime resumes the program after each read in a promise's reaction; when the program then
+# exits, the runtime's ExitStatus (thrown to stop it) rejects that promise, and nothing handles it.
+# Chromium lets the page quiet this expected end; Firefox reports it as an uncaught exception
+# whatever the page does. The page's runtime handles that rejection itself: an exit ends quietly,
+# anything else is thrown on as before.
+RESUME = "startAsync().then(wakeUp)"
+RESUME_QUIET = RESUME + ".catch(e=>{if(!(e instanceof ExitStatus))throw e})"
+
+
+def quiet_exit(runtime):
+    if runtime.count(RESUME) != 1:
+        sys.exit("web-page.py: the runtime does not resume the program as expected")
+    return runtime.replace(RESUME, RESUME_QUIET)
+
+
 def main():
-    version, runtime, program, output = sys.argv[1:5]
+    args = sys.argv[1:]
+    site = args[:1] == ["--site"]
+    version, runtime, program, output = args[site:site + 4]
     style = inline((WEB / "page.css").read_text(), "style")
     page = inline((WEB / "page.js").read_text(), "script")
-    runtime = inline(pathlib.Path(runtime).read_text(), "script")
+    runtime = inline(quiet_exit(pathlib.Path(runtime).read_text()), "script")
     wasm = base64.b64encode(pathlib.Path(program).read_bytes()).decode()
     # No source of anything but the page's own inline pieces; WebAssembly compiled from bytes.
     csp = ("default-src 'none'; "
            f"script-src {source_hash(runtime)} {source_hash(page)} 'wasm-unsafe-eval'; "
            f"style-src {source_hash(style)}; base-uri 'none'; form-action 'none'")
+    if site:
+        csp += "; manifest-src 'self'; worker-src 'self'; img-src 'self'"
     html = (WEB / "konverter.html").read_text()
+    where = ("Töötab sinu brauseris; pärast esimest avamist ka võrguta." if site else
+             "Töötab sinu brauseris, ühtki faili ega võrku kasutamata.")
     pieces = {"CSP": csp, "VERSION": version, "STYLE": style, "WASM": wasm, "RUNTIME": runtime,
-              "PAGE": page}
+              "PAGE": page, "HEAD": SITE_HEAD if site else "", "WHERE": where}
     # One pass, so that no piece's text is read as a placeholder.
     html = re.sub(r"@([A-Z]+)@", lambda m: pieces[m.group(1)], html)
     pathlib.Path(output).write_text(html, encoding="utf-8")

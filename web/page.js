@@ -26,17 +26,104 @@
   let firstPrompt = true;
 
   // Text for the transcript goes in once a frame, and whenever the program waits or ends: a long
-  // pasted dialogue is laid out a few times, not once for every piece the program writes.
+  // pasted dialogue is laid out a few times a second, not once for every piece the program writes.
   let pending = "";
   function show(text) {
     if (text === "") return;
     if (pending === "") requestAnimationFrame(flush);
     pending += text;
   }
+
+  // The transcript is bounded as a terminal's scrollback: it keeps at most the last SCROLLBACK
+  // lines (the hint under it says so), and the oldest lines leave as whole nodes. The live region
+  // only ever gains nodes at its end and loses them at its start: what the program writes is
+  // announced once, as it comes. Whole lines go in as blocks of at most BLOCK_LINES lines, laid
+  // out on their own; the line being written stays inline, with the input after it. So a flush
+  // costs what it adds, however long the run has been.
+  const SCROLLBACK = 10000;
+  const BLOCK_LINES = 64;
+  const NEAR_BLOCKS = 4; // the last blocks, always laid out: the end of the transcript in view
+  let near = [];
+  let kept = []; // the transcript's nodes, oldest first: { node, lines, lineStart }
+  let first = 0; // kept[first] is the oldest node still in the transcript
+  let lines = 1; // lines in the transcript: its line ends and the line being written
+  let atLineStart = true;
+
+  function clear() {
+    transcript.textContent = "";
+    kept = [];
+    near = [];
+    first = 0;
+    lines = 1;
+    atLineStart = true;
+  }
+
+  // Where the last `count` line ends of `text` begin: its start when it has fewer.
+  function lastLines(text, count) {
+    let at = text.length;
+    for (let i = 0; i <= count; i++) {
+      at = at > 0 ? text.lastIndexOf("\n", at - 1) : -1;
+      if (at < 0) return 0;
+    }
+    return at + 1;
+  }
+
+  // Appends `text` (holding `ends` line ends) to `into`: as a block of whole lines when `whole`,
+  // else inline.
+  function add(into, text, ends, whole) {
+    let node = document.createTextNode(text);
+    if (whole) {
+      const block = document.createElement("span");
+      block.className = "lines";
+      block.style.setProperty("--lines", ends);
+      block.append(node);
+      node = block;
+      near.push(block);
+      if (near.length > NEAR_BLOCKS) near.shift().classList.add("far");
+    }
+    into.append(node);
+    kept.push({ node, lines: ends, lineStart: atLineStart });
+    lines += ends;
+    atLineStart = text.endsWith("\n");
+  }
+
   function flush() {
     if (pending === "") return;
-    transcript.append(document.createTextNode(pending));
+    let text = pending;
     pending = "";
+    const cut = lastLines(text, SCROLLBACK - 1);
+    if (cut > 0) {
+      // What comes now fills the scrollback by itself: nothing before it stays.
+      clear();
+      text = text.slice(cut);
+    }
+    const added = document.createDocumentFragment();
+    let at = 0;
+    if (!atLineStart) {
+      // The rest of the line being written, inline after its start.
+      at = text.indexOf("\n") + 1 || text.length;
+      add(added, text.slice(0, at), text[at - 1] === "\n" ? 1 : 0, false);
+    }
+    const whole = text.lastIndexOf("\n") + 1;
+    while (at < whole) {
+      let end = at;
+      let ends = 0;
+      for (; ends < BLOCK_LINES && end < whole; ends++) end = text.indexOf("\n", end) + 1;
+      add(added, text.slice(at, end), ends, true);
+      at = end;
+    }
+    if (at < text.length) add(added, text.slice(at), 0, false);
+    transcript.append(added);
+    // The oldest nodes leave until the bound holds, and with them the rest of a line they begin.
+    while (lines > SCROLLBACK || (first < kept.length - 1 && !kept[first].lineStart)) {
+      const oldest = kept[first++];
+      oldest.node.remove();
+      lines -= oldest.lines;
+    }
+    if (first > 4096) {
+      kept = kept.slice(first);
+      first = 0;
+    }
     line.scrollIntoView({ block: "nearest" });
   }
 
@@ -61,14 +148,40 @@
     return out;
   }
 
+  // The program runs until it reads. A read that finds input waiting is answered at once, but at
+  // least every YIELD_MS the answer comes in a task of its own: in between, the browser paints
+  // the transcript and handles what is typed or clicked, as a terminal goes on while a long input
+  // is read. A message to the page's own port is such a task, without a timer's delay.
+  const YIELD_MS = 40;
+  let ranSince = performance.now();
+  let yielding = false;
+  const yieldPort = new MessageChannel();
+  yieldPort.port1.onmessage = () => {
+    yielding = false;
+    ranSince = performance.now();
+    wake();
+  };
+
   function wake() {
-    if (waiting && (queue.length > 0 || inputEnded)) {
-      const resolve = waiting.resolve;
-      const n = waiting.n;
-      waiting = null;
-      document.body.dataset.state = "running";
-      resolve(take(n));
+    if (!waiting || yielding) return;
+    if (queue.length === 0 && !inputEnded) {
+      // Nothing to read: the program waits, and the browser has the time until input comes.
+      flush();
+      document.body.dataset.state = "waiting";
+      ranSince = Infinity;
+      return;
     }
+    const now = performance.now();
+    if (ranSince === Infinity) ranSince = now;
+    if (now - ranSince > YIELD_MS) {
+      yielding = true;
+      yieldPort.port2.postMessage(null);
+      return;
+    }
+    const { resolve, n } = waiting;
+    waiting = null;
+    document.body.dataset.state = "running";
+    resolve(take(n));
   }
 
   // Text typed or pasted: it stays in the transcript as a terminal echoes it, and the program
@@ -165,7 +278,7 @@
     waiting = null;
     decoder = new TextDecoder("utf-8");
     pending = "";
-    transcript.textContent = "";
+    clear();
     ended.hidden = true;
     again.hidden = true;
     line.value = "";
@@ -183,8 +296,6 @@
             performance.mark("konverter-first-prompt");
           }
           waiting = { resolve, n };
-          flush();
-          document.body.dataset.state = "waiting";
           wake();
         }),
       konverterOutput: (fd, bytes) => show(decoder.decode(bytes, { stream: true })),
@@ -196,4 +307,11 @@
   }
 
   start();
+
+  // Served as the web site (its page links the manifest), the page has its service worker keep the
+  // site for use offline and as an installed app. The single page, from a file or from anywhere,
+  // registers none. Without the worker the page works all the same: a refusal changes nothing.
+  if (document.querySelector('link[rel="manifest"]') && "serviceWorker" in navigator) {
+    navigator.serviceWorker.register("sw.js").catch(() => {});
+  }
 })();

@@ -1,15 +1,38 @@
 // Shared by the browser tests, the page runner and the benchmark: Debian's Chromium, headless,
 // driven with puppeteer-core from the build tree (scripts/test-web.sh installs it there), and a
 // tap on the page's program that records its output bytes and exit status.
+import { existsSync, readFileSync } from "node:fs";
+import http from "node:http";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-const modules = process.env.KONVERTER_NODE_MODULES ?? path.resolve("build/web/npm/node_modules");
+export const modules =
+  process.env.KONVERTER_NODE_MODULES ?? path.resolve("build/web/npm/node_modules");
 export const puppeteer = createRequire(path.join(modules, "noop.js"))("puppeteer-core");
 
 // As root Chromium needs --no-sandbox; the other flags keep it off this machine's closed network.
-export function launch() {
+// With { app: url }, Chromium opens `url` as an installed app opens, in a window of its own
+// (--app=). With { firefox: true }, Debian's Firefox ESR over WebDriver BiDi, in a fresh profile
+// whose preferences keep it off the network too.
+export function launch({ firefox = false, app = null } = {}) {
+  if (firefox) {
+    return puppeteer.launch({
+      browser: "firefox",
+      executablePath: process.env.FIREFOX ?? "/usr/bin/firefox-esr",
+      headless: true,
+      extraPrefsFirefox: {
+        "app.update.enabled": false,
+        "browser.safebrowsing.downloads.remote.enabled": false,
+        "network.captive-portal-service.enabled": false,
+        "network.connectivity-service.enabled": false,
+        "datareporting.policy.dataSubmissionEnabled": false,
+        "toolkit.telemetry.enabled": false,
+        // The tests put pasted text on the clipboard from the page.
+        "dom.events.testing.asyncClipboard": true,
+      },
+    });
+  }
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
     headless: true,
@@ -21,6 +44,7 @@ export function launch() {
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
+      ...(app ? [`--app=${app}`] : []),
     ],
   });
 }
@@ -86,9 +110,18 @@ export function ended(page) {
   });
 }
 
-// Pastes `text` into the input line, as a person pastes a block.
-export function paste(page, text) {
-  return page.evaluate((t) => {
+// Pastes `text` into the input line, as a person pastes a block. Firefox gives a paste event that
+// a script makes no data: there the text goes to the clipboard and Ctrl+V pastes it.
+export async function paste(page, text) {
+  if ((await page.browser().version()).toLowerCase().startsWith("firefox")) {
+    await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+    await page.focus("#line");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("v");
+    await page.keyboard.up("Control");
+    return;
+  }
+  await page.evaluate((t) => {
     const data = new DataTransfer();
     data.setData("text/plain", t);
     document
@@ -126,3 +159,53 @@ export async function programOutput(page) {
 
 export const transcript = (page) =>
   page.$eval("#transcript", (t) => t.textContent);
+
+// A static web server on 127.0.0.1 at a free port, serving the folder that `root()` names at the
+// time of each request (a test may switch it to a new release), as a static host does. Logs the
+// paths asked for. Close it with `close()`.
+const types = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
+  ".svg": "image/svg+xml",
+};
+export async function serve(root) {
+  const asked = [];
+  const server = http.createServer((req, res) => {
+    const file = decodeURIComponent(new URL(req.url, "http://host").pathname).replace(
+      /\/$/,
+      "/index.html",
+    );
+    asked.push(file);
+    const at = path.join(root(), path.normalize(file));
+    if (!at.startsWith(root()) || !existsSync(at)) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { "content-type": types[path.extname(at)] ?? "application/octet-stream" });
+    res.end(readFileSync(at));
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return {
+    origin: `http://127.0.0.1:${server.address().port}`,
+    asked,
+    close: () =>
+      new Promise((resolve) => {
+        server.close(resolve);
+        server.closeAllConnections();
+      }),
+  };
+}
+
+// A dialogue of `cycles` conversions (quantity, two units, and "y" to go on), as a person might
+// paste it; the last answer is `last` ("n" ends the program).
+export function dialogue(cycles, last = "n") {
+  const units = ["b", "Kb", "Mb", "Gb", "Tb", "B", "KB", "MB", "GB", "TB"];
+  const lines = [];
+  for (let i = 1; i <= cycles; i++) {
+    const quantity = `${(i * 7919) % 100000}.${String(i % 100).padStart(2, "0")}`;
+    lines.push(`${quantity} ${units[i % 10]} ${units[(i * 3) % 10]} ${i < cycles ? "y" : last}\n`);
+  }
+  return lines.join("");
+}

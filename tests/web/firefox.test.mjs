@@ -1,0 +1,117 @@
+// konverter's web page in a second engine: Debian's Firefox ESR, headless, driven over WebDriver
+// BiDi by the same puppeteer-core. A session typed key by key, the golden sessions' bytes and
+// statuses, Ctrl+D, a new run, and a pasted dialogue against the same program under Node; no page
+// or console error anywhere. Run by scripts/test-web.sh: node --test tests/web/firefox.test.mjs
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { after, before, test } from "node:test";
+import {
+  dialogue,
+  ended,
+  launch,
+  openPage,
+  pageUrl,
+  programOutput,
+  runPasted,
+  transcript,
+  waiting,
+} from "./browser.mjs";
+
+const file = process.env.KONVERTER_PAGE ?? "build/web/konverter.html";
+const url = pageUrl(file);
+const golden = JSON.parse(readFileSync(new URL("../dialogue.json", import.meta.url)));
+const t = golden.texts;
+let browser;
+
+before(async () => {
+  browser = await launch({ firefox: true });
+});
+after(async () => {
+  await browser?.close();
+});
+
+// Opens the page; at the end checks that nothing went wrong and nothing but the page was asked for.
+async function withPage(body) {
+  const { page, problems, requests } = await openPage(browser, url);
+  try {
+    await body(page);
+    // Firefox reports what the page's runtime hands on to the page only after a moment.
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    assert.deepEqual(problems, [], "errors in the browser's console");
+    assert.deepEqual(requests.filter((r) => r !== url), [], "the page asked for more than itself");
+  } finally {
+    await page.close();
+  }
+}
+
+async function typeLine(page, keys) {
+  await page.keyboard.type(keys);
+  await page.keyboard.press("Enter");
+  await waiting(page);
+}
+
+const endText = (page) => page.$eval("#ended", (e) => (e.hidden ? "" : e.textContent));
+
+test("Firefox: the README's session typed key by key, then a new run by keyboard", () =>
+  withPage(async (page) => {
+    assert.equal(await transcript(page), t.banner + t.askQuantity);
+    for (const keys of ["5", "KB", "B", "N"]) await typeLine(page, keys);
+    await ended(page);
+    assert.equal(
+      await transcript(page),
+      `${t.banner}${t.askQuantity}5\n${t.askUnit}KB\n${t.echo}5KB${t.echoEnd}${t.askUnit}B\n` +
+        `5.00KB${t.same}5120.00B${t.resultEnd}${t.question}N\n`,
+    );
+    assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 1.");
+    assert.equal((await programOutput(page)).status, 1);
+    // A new run, from the keyboard: a new run state, the first echo in general notation again.
+    assert.equal(await page.evaluate(() => document.activeElement.id), "again");
+    await page.keyboard.press("Enter");
+    await waiting(page);
+    assert.equal(await transcript(page), t.banner + t.askQuantity);
+    await typeLine(page, "1 Kb B n");
+    await ended(page);
+    assert.ok((await transcript(page)).includes(`${t.echo}1Kb${t.echoEnd}`));
+    assert.equal((await programOutput(page)).status, 1);
+  }));
+
+test("Firefox: Ctrl-D ends the input: the reprimand and status 0", () =>
+  withPage(async (page) => {
+    await typeLine(page, "5");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("d");
+    await page.keyboard.up("Control");
+    await ended(page);
+    assert.ok((await transcript(page)).endsWith(t.unknown + t.question + t.reprimand));
+    assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 0.");
+  }));
+
+test("Firefox: the golden sessions give the native program's bytes in UTF-8 and its status", async () => {
+  for (const s of golden.sessions) {
+    await withPage(async (page) => {
+      const { bytes, status } = await runPasted(page, s.input);
+      assert.deepEqual(bytes, Buffer.from(s.output, "utf8"), s.name);
+      assert.equal(status, s.status, s.name);
+    });
+  }
+});
+
+test("Firefox: a pasted 2,000-cycle dialogue gives the bytes of the same program under Node", () =>
+  withPage(async (page) => {
+    const input = dialogue(2000);
+    const { bytes, status } = await runPasted(page, input);
+    let expected;
+    let expectedStatus = 0;
+    try {
+      expected = execFileSync("node", ["tests/web/run-node.mjs", "build/web/obj/konverter.js"], {
+        input,
+        maxBuffer: 1 << 28,
+      });
+    } catch (e) {
+      expected = e.stdout;
+      expectedStatus = e.status;
+    }
+    assert.equal(status, expectedStatus);
+    assert.ok(bytes.equals(expected), "the page's bytes differ from Node's");
+  }));

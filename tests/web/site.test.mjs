@@ -1,0 +1,211 @@
+// konverter's web site (build/web/site) in headless Chromium, served by a static server on
+// 127.0.0.1 that each test starts on a port of its own (a new origin, with nothing stored): an
+// installable app, its service worker, offline use, a new release replacing the old one. Run by
+// scripts/test-web.sh: node --test tests/web/site.test.mjs
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import {
+  ended,
+  launch,
+  openPage,
+  pageUrl,
+  paste,
+  programOutput,
+  serve,
+  transcript,
+  waiting,
+} from "./browser.mjs";
+
+const site = path.resolve(process.env.KONVERTER_SITE ?? "build/web/site");
+const golden = JSON.parse(readFileSync(new URL("../dialogue.json", import.meta.url)));
+const t = golden.texts;
+let browser;
+
+before(async () => {
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+});
+
+// Opens the site at a server of its own; at the end checks that every request stayed on the
+// site's origin and that nothing went wrong in the page.
+async function withSite(body, root = () => site) {
+  const server = await serve(root);
+  const { page, problems, requests } = await openPage(browser, `${server.origin}/`);
+  try {
+    await body(page, server);
+    assert.deepEqual(problems, [], "errors in the browser's console");
+    const away = requests.filter((r) => !r.startsWith(`${server.origin}/`));
+    assert.deepEqual(away, [], "requests left the site's origin");
+  } finally {
+    await page.close();
+    await server.close();
+  }
+}
+
+// Waits until the site's worker controls the page and has its store; returns the stores' names.
+async function controlled(page) {
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+  return page.evaluate(() => caches.keys());
+}
+
+const footer = (page) => page.$eval("footer", (f) => f.textContent);
+
+async function reload(page) {
+  await page.reload();
+  await waiting(page);
+}
+
+test("the site is an installable app: no installability errors, a manifest without errors", () =>
+  withSite(async (page) => {
+    const cdp = await page.createCDPSession();
+    const manifest = await cdp.send("Page.getAppManifest");
+    assert.deepEqual(manifest.errors, []);
+    const fields = JSON.parse(manifest.data);
+    assert.equal(fields.name, "Pelmorastik konverter");
+    assert.equal(fields.lang, "et");
+    assert.equal(fields.display, "standalone");
+    const sizes = fields.icons.filter((i) => i.type === "image/png").map((i) => i.sizes);
+    assert.deepEqual(sizes, ["192x192", "512x512"]);
+    await controlled(page);
+    const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+    assert.deepEqual(installabilityErrors, []);
+    // The icons are PNG images of their stated sizes.
+    for (const size of [192, 512]) {
+      const png = readFileSync(path.join(site, `icon-${size}.png`));
+      assert.equal(png.subarray(1, 4).toString(), "PNG");
+      assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [size, size]);
+    }
+    const csp = await page.$eval("meta[http-equiv=Content-Security-Policy]", (m) => m.content);
+    assert.match(csp, /default-src 'none'/);
+    for (const own of ["manifest-src", "worker-src", "img-src"]) {
+      assert.match(csp, new RegExp(`${own} 'self'(;|$)`));
+    }
+    assert.doesNotMatch(csp, /unsafe-inline|data:|https?:|\*/);
+  }));
+
+test("offline after the first visit: the README's session typed key by key, status 1", () =>
+  withSite(async (page, server) => {
+    assert.equal((await controlled(page)).length, 1);
+    const before = server.asked.length;
+    await page.setOfflineMode(true);
+    await reload(page);
+    assert.equal(await transcript(page), t.banner + t.askQuantity);
+    for (const keys of ["5", "KB", "B", "N"]) {
+      await page.keyboard.type(keys);
+      await page.keyboard.press("Enter");
+      await waiting(page);
+    }
+    await ended(page);
+    assert.equal(
+      await transcript(page),
+      `${t.banner}${t.askQuantity}5\n${t.askUnit}KB\n${t.echo}5KB${t.echoEnd}${t.askUnit}B\n` +
+        `5.00KB${t.same}5120.00B${t.resultEnd}${t.question}N\n`,
+    );
+    assert.equal((await programOutput(page)).status, 1);
+    assert.equal(server.asked.length, before, "the server was asked while offline");
+    await page.setOfflineMode(false);
+  }));
+
+test("a new release at the same address replaces the old within two loads; the old store goes", async () => {
+  // The next release: the same site made again with another version.
+  const next = path.resolve("build/web/site-next");
+  execFileSync("python3", [
+    "scripts/web-site.py",
+    "99.0.0",
+    "build/web/obj/konverter.js",
+    "build/web/obj/konverter.wasm",
+    next,
+  ]);
+  let root = site;
+  await withSite(
+    async (page) => {
+      const [old] = await controlled(page);
+      const version = (await footer(page)).match(/konverter (\S+)/)[1];
+      root = next;
+      const shown = [];
+      for (let load = 1; load <= 2; load++) {
+        await reload(page);
+        shown.push(await footer(page));
+        // The new worker takes over and removes the old store.
+        await page.waitForFunction((old) => caches.keys().then((k) => !k.includes(old)), {}, old);
+      }
+      assert.match(shown[1], /konverter 99\.0\.0 /, `two loads showed ${shown}`);
+      assert.notEqual(version, "99.0.0");
+      const stores = await page.evaluate(() => caches.keys());
+      assert.equal(stores.length, 1);
+      assert.match(stores[0], /^konverter-99\.0\.0-/);
+      assert.notEqual(stores[0], old);
+    },
+    () => root,
+  );
+});
+
+test("the single page registers no service worker, from file:// or from a web server", async () => {
+  const server = await serve(() => path.resolve("build/web"));
+  try {
+    const single = [pageUrl("build/web/konverter.html"), `${server.origin}/konverter.html`];
+    for (const address of single) {
+      const page = await browser.newPage();
+      // Counts the page's attempts to register a worker (from file:// there is no worker API).
+      await page.evaluateOnNewDocument(() => {
+        window.registrations = 0;
+        const container = navigator.serviceWorker;
+        if (container) {
+          const register = container.register.bind(container);
+          container.register = (...args) => {
+            window.registrations++;
+            return register(...args);
+          };
+        }
+      });
+      await page.goto(address);
+      await waiting(page);
+      assert.equal(await page.evaluate(() => window.registrations), 0, address);
+      await page.close();
+    }
+    assert.ok(!server.asked.includes("/sw.js"));
+  } finally {
+    await server.close();
+  }
+});
+
+test("as an installed app, in its own window, on a 390x844 phone screen in dark: a screenshot", async () => {
+  const server = await serve(() => site);
+  const app = await launch({ app: `${server.origin}/` });
+  try {
+    const [page] = await app.pages();
+    const problems = [];
+    page.on("console", (m) => m.type() === "error" && problems.push(`console: ${m.text()}`));
+    page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
+    await page.setViewport({
+      width: 390,
+      height: 844,
+      isMobile: true,
+      hasTouch: true,
+      deviceScaleFactor: 2,
+    });
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    await waiting(page);
+    assert.ok(await page.evaluate(() => matchMedia("(display-mode: standalone)").matches));
+    await page.screenshot({ path: "build/web/konverter-app-390x844-dark-start.png" });
+    await paste(page, "5 KB B y\n1e300 TB b y\n");
+    await waiting(page);
+    await page.keyboard.type("7");
+    const background = await page.evaluate(
+      () => getComputedStyle(document.documentElement).backgroundColor,
+    );
+    const theme = await page.$eval('meta[name="theme-color"][media*="dark"]', (m) => m.content);
+    assert.equal(background, "rgb(22, 22, 21)");
+    assert.equal(theme, "#161615");
+    await page.screenshot({ path: "build/web/konverter-app-390x844-dark.png" });
+    assert.deepEqual(problems, []);
+  } finally {
+    await app.close();
+    await server.close();
+  }
+});
