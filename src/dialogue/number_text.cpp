@@ -11,7 +11,7 @@ namespace konverter {
 
 namespace {
 
-#if defined(__cpp_lib_to_chars)
+#if defined(__cpp_lib_to_chars) && !defined(__GLIBC__)
 
 // The C++ library's fixed notation with two decimals, for every double.
 char* libraryFixedTwo(char* first, double x) {
@@ -24,9 +24,11 @@ char* libraryGeneralSix(char* first, double x) {
 
 #else
 
-// A C++ library without floating-point to_chars (libc++ 13, in the web build): the C library's
-// printf writes the same exact digits, halfway values to even on the binary value, in glibc and
-// musl, and the program never leaves the "C" locale's numbers.
+// The C library's printf writes the same exact digits, halfway values to even on the binary
+// value, in glibc and musl, and the program never leaves the "C" locale's numbers. Where the C
+// library is glibc, its printf is in every program already (its own messages use it), while the
+// C++ library's floating-point to_chars would bring tables for every floating type (170 KB);
+// some C++ libraries (libc++ 13, in the web build) have no floating-point to_chars at all.
 char* libraryFixedTwo(char* first, double x) {
   return first + std::snprintf(first, kNumberRoom, "%.2f", x);
 }

@@ -1,6 +1,5 @@
 #include "dialogue/reader.h"
 
-#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
@@ -65,30 +64,13 @@ bool parseDecimal(const char* first, const char* last, double& x) {
 
 }  // namespace
 
-int Reader::fill(std::size_t ahead) {
-  // The unread rest moves to the front; the buffer grows when it is all one number.
-  std::memmove(buf_.data(), buf_.data() + next_, unread());
-  end_ -= next_;
-  next_ = 0;
-  if (ahead >= buf_.size()) buf_.resize(2 * ahead);
-  while (ahead >= unread()) {
-    std::streamsize ready = in_.in_avail();
-    if (ready <= 0) {
-      // The stream holds nothing: sgetc() waits for input (and flushes what a prompt wrote).
-      if (in_.sgetc() == kEnd) return kEnd;
-      ready = std::max<std::streamsize>(in_.in_avail(), 1);
-    }
-    const auto room = static_cast<std::streamsize>(buf_.size() - end_);
-    end_ += static_cast<std::size_t>(in_.sgetn(&buf_[end_], std::min(ready, room)));
-  }
-  return static_cast<unsigned char>(buf_[ahead]);
-}
-
 bool Reader::skipWhitespace() {
   for (;;) {
-    while (next_ < end_ && isSpace(static_cast<unsigned char>(buf_[next_]))) ++next_;
-    if (next_ < end_) return true;
-    if (fill(0) == kEnd) return false;
+    const char* at = in_.next;
+    while (at < in_.end && isSpace(static_cast<unsigned char>(*at))) ++at;
+    in_.next = at;
+    if (at < in_.end) return true;
+    if (!in_.fill(0)) return false;
   }
 }
 
@@ -111,9 +93,9 @@ bool Reader::readNumber(double& x) {
   }
 
   // parseDecimal takes no leading '+'.
-  const char* first = &buf_[next_];
+  const char* first = in_.next;
   const char* last = first + n;
-  next_ += n;
+  in_.next = last;
   if (*first == '+') ++first;
   double value = 0;
   if (!parseDecimal(first, last, value)) return fail();
@@ -126,11 +108,11 @@ bool Reader::readWord(std::string& w) {
   w.clear();
   // Appended a run at a time: a word of any length needs no room in the buffer.
   do {
-    std::size_t run = next_;
-    while (run < end_ && !isSpace(static_cast<unsigned char>(buf_[run]))) ++run;
-    w.append(buf_.data() + next_, run - next_);
-    next_ = run;
-  } while (next_ == end_ && peek() != kEnd);
+    const char* run = in_.next;
+    while (run < in_.end && !isSpace(static_cast<unsigned char>(*run))) ++run;
+    w.append(in_.next, run);
+    in_.next = run;
+  } while (in_.next == in_.end && peek() != kEnd);
   return true;
 }
 

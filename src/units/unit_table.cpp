@@ -1,31 +1,10 @@
 #include "units/unit_table.h"
 
-#include <array>
-#include <utility>
-
 namespace konverter {
 
-namespace {
-
-// Each prefix step is 2^10 and a byte is 2^3 bits.
-constexpr std::array<std::pair<std::string_view, int>, 10> kUnits{{
-    {"b", 0},
-    {"Kb", 10},
-    {"Mb", 20},
-    {"Gb", 30},
-    {"Tb", 40},
-    {"B", 3},
-    {"KB", 13},
-    {"MB", 23},
-    {"GB", 33},
-    {"TB", 43},
-}};
-
-}  // namespace
-
 std::optional<int> unitExponent(std::string_view name) {
-  for (const auto& [unit, exponent] : kUnits) {
-    if (unit == name) return exponent;
+  for (const Unit& u : kUnits) {
+    if (u.name == name) return u.exponent;
   }
   return std::nullopt;
 }
