@@ -69,7 +69,9 @@ TEST(WindowsConsole, WritesAllTheTextOrFailsOnce) {
         writeConsoleUtf8(1, text.data(), static_cast<unsigned>(text.size()), scriptedWriteConsole);
     console = nullptr;
     EXPECT_EQ(result, r.result) << r.name;
-    if (r.result < 0) EXPECT_EQ(errno, EIO) << r.name;
+    if (r.result < 0) {
+      EXPECT_EQ(errno, EIO) << r.name;
+    }
     EXPECT_FALSE(c.calledAfterFailure) << r.name << ": a failed write was tried again";
     EXPECT_TRUE(c.shown == r.shown) << r.name;
     EXPECT_EQ(c.made, r.made) << r.name;

@@ -53,8 +53,9 @@ long scriptedWrite(int, const char* p, unsigned n, bool) {
     errno = c.err;
     return -1;
   }
-  long take = c.take >= 0 ? c.take : script->maxTake >= 0 ? script->maxTake : long{n};
-  take = std::min(take, long{n});
+  const auto all = static_cast<long>(n);
+  long take = c.take >= 0 ? c.take : script->maxTake >= 0 ? script->maxTake : all;
+  take = std::min(take, all);
   script->out.append(p, static_cast<std::size_t>(take));
   script->log.emplace_back(p, static_cast<std::size_t>(take));
   return take;
