@@ -39,6 +39,12 @@ class Reader {
   }
   std::size_t unread() const { return static_cast<std::size_t>(in_.end - in_.next); }
   bool skipWhitespace();
+  // The length of the number at the front of the input, or 0 when none starts there.
+  // scanBufferedNumber() gives it when the buffer holds all of a number without an exponent, and
+  // 0 otherwise; where its digits are few enough for one exact division, it sets `value` to the
+  // number and `exact`. numberLength() gives the length in every case, reading more as it needs.
+  std::size_t scanBufferedNumber(double& value, bool& exact) const;
+  std::size_t numberLength();
   bool fail() {
     failed_ = true;
     return false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -41,7 +41,8 @@ class Writer {
   // drains the buffer whenever it is full.
   void put(std::string_view s) {
     if (s.size() <= static_cast<std::size_t>(out_.end - out_.next)) {
-      out_.next = std::copy(s.begin(), s.end(), out_.next);
+      std::memcpy(out_.next, s.data(), s.size());
+      out_.next += s.size();
     } else {
       out_.put(s.data(), s.size());
     }

@@ -1,10 +1,15 @@
 #include "units/unit_table.h"
 
+#include <algorithm>
+
 namespace konverter {
 
 std::optional<int> unitExponent(std::string_view name) {
+  // Names are a byte or two: compared in place, without a call to compare them.
   for (const Unit& u : kUnits) {
-    if (u.name == name) return u.exponent;
+    if (u.name.size() == name.size() && std::equal(u.name.begin(), u.name.end(), name.begin())) {
+      return u.exponent;
+    }
   }
   return std::nullopt;
 }
