@@ -44,7 +44,7 @@ readme_build() {
 }
 
 static_checks() {
-  clang-format --dry-run --Werror src/*.cpp src/*.h src/*/*.h src/*/*.cpp tests/*.h \
+  clang-format --dry-run --Werror src/*.cpp src/*/*.h src/*/*.cpp tests/*.h \
     tests/*.cpp fuzz/*.cpp bench/*.c
   # The Windows and web sources are checked by their compilers (warnings as errors) in the MinGW
   # and Emscripten builds.
@@ -53,6 +53,13 @@ static_checks() {
   clang-tidy -p build/release --quiet "${sources[@]}"
   cppcheck --std=c++20 --enable=warning,performance,portability,style --error-exitcode=1 \
     --inline-suppr --quiet -I src "${sources[@]}"
+  # No iostreams in the sources and no std::locale in the program: its own byte sink and source
+  # carry its input and output.
+  if grep -rnE '#include <(iostream|istream|ostream|sstream|streambuf|locale)>' src ||
+    nm -C build/release/konverter | grep -m 3 'std::locale'; then
+    echo "iostreams or std::locale in the program (see above)" >&2
+    return 1
+  fi
   local warnings
   warnings=$(groff -ww -z -t -man build/release/konverter.1 build/release/konverter.et.1 2>&1)
   [[ -z "$warnings" ]] || { echo "$warnings"; return 1; }

@@ -28,13 +28,13 @@ int finish(ExitStatus ending) { return finishRun(*standardOutput, standardInput,
 // argument is ignored.
 int main(int argc, char* argv[]) {
   const OutputKind kind = outputKind(1);
-  FdSink out(1, kind.console);
+  static FdSink out(1, kind.console);
   standardOutput = &out;
   if (argc > 1) {
     Writer answer(out, outputKind(1, Audience::Person).form);
     if (writeOption(argv[1], answer)) return finish(ExitStatus::Finished);
   }
-  FdSource in(0, out);
+  static FdSource in(0, out);
   standardInput = &in;
   Reader reader(in);
   Writer writer(out, kind.form, typedToUtf8);

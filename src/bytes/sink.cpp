@@ -16,9 +16,9 @@ bool Sink::drain() {
   std::size_t kept = 0;
   if (error_ == 0 && next != begin) {
     const auto n = static_cast<std::size_t>(next - begin);
-    kept = n - writeOut(begin, n);
+    const std::size_t taken = writeOut(begin, n);
     // After a failure nothing is kept for later.
-    if (error_ != 0) kept = 0;
+    kept = error() == 0 ? n - taken : 0;
     std::memmove(begin, next - kept, kept);
   }
   next = begin + kept;

@@ -42,7 +42,8 @@ constexpr bool bannerListsEveryUnit() {
     if (bit.size() > 7 || lineEnd != 9 + byte.size()) return false;
     const std::string_view row = rest.substr(0, lineEnd);
     if (row[0] != ' ' || row.substr(1, bit.size()) != bit || row.substr(9) != byte) return false;
-    if (row.substr(1 + bit.size(), 8 - bit.size()).find_first_not_of(' ') != row.npos) {
+    if (row.substr(1 + bit.size(), 8 - bit.size()).find_first_not_of(' ') !=
+        std::string_view::npos) {
       return false;
     }
     rest.remove_prefix(lineEnd + 1);

@@ -79,8 +79,10 @@ char* fixedTwoWhole(char* first, double x) {
   const auto whole = static_cast<Uint128>(m) << q;
   char text[64];
   char* const end = text + sizeof text;
-  std::memcpy(end - 3, ".00", 3);
   char* at = end - 3;
+  at[0] = '.';
+  at[1] = '0';
+  at[2] = '0';
   const auto high = static_cast<std::uint64_t>(whole / kTen19);
   at = digitsBefore(at, static_cast<std::uint64_t>(whole % kTen19), high != 0 ? 19 : 1);
   if (high != 0) at = digitsBefore(at, high);

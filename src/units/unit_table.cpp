@@ -6,12 +6,11 @@ namespace konverter {
 
 std::optional<int> unitExponent(std::string_view name) {
   // Names are a byte or two: compared in place, without a call to compare them.
-  for (const Unit& u : kUnits) {
-    if (u.name.size() == name.size() && std::equal(u.name.begin(), u.name.end(), name.begin())) {
-      return u.exponent;
-    }
-  }
-  return std::nullopt;
+  const auto* const u = std::find_if(std::begin(kUnits), std::end(kUnits), [name](const Unit& u) {
+    return u.name.size() == name.size() && std::equal(u.name.begin(), u.name.end(), name.begin());
+  });
+  if (u == std::end(kUnits)) return std::nullopt;
+  return u->exponent;
 }
 
 bool setKonvert(RunState& s) {

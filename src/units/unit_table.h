@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <optional>
@@ -29,14 +30,11 @@ inline constexpr std::size_t kUnitCount = std::size(kUnits);
 inline constexpr int kMaxFactorLog2 = 43;
 
 constexpr bool exponentsWithinBound() {
-  for (const Unit& u : kUnits) {
-    for (const Unit& v : kUnits) {
-      if (u.exponent < 0 || u.exponent > 63 || u.exponent - v.exponent > kMaxFactorLog2) {
-        return false;
-      }
-    }
-  }
-  return true;
+  return std::all_of(std::begin(kUnits), std::end(kUnits), [](const Unit& u) {
+    return u.exponent >= 0 && u.exponent <= 63 &&
+           std::all_of(std::begin(kUnits), std::end(kUnits),
+                       [&u](const Unit& v) { return u.exponent - v.exponent <= kMaxFactorLog2; });
+  });
 }
 static_assert(exponentsWithinBound(), "a factor between two units is past 2^kMaxFactorLog2");
 
