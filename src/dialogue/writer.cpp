@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "dialogue/number_text.h"
@@ -48,7 +49,31 @@ void Writer::putUtf8(std::string_view s) {
   }
 }
 
-void Writer::number(double x) { fixed_ ? putFixed(x) : putGeneral(x); }
+void Writer::number(double x) {
+  if (!fixed_) {
+    putGeneral(x);
+    return;
+  }
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  if (lastSize_ == 0 || bits != lastBits_) {
+    const char* const end = fixedTwoExact(last_, x);
+    if (end == nullptr) {
+      lastSize_ = 0;
+      putFixed(x);
+      return;
+    }
+    lastBits_ = bits;
+    lastSize_ = static_cast<std::size_t>(end - last_);
+  }
+  // All of last_ at once where the buffer has room, a copy of a fixed size; only the text counts.
+  if (out_.end - out_.next >= static_cast<std::ptrdiff_t>(sizeof last_)) {
+    std::memcpy(out_.next, last_, sizeof last_);
+    out_.next += lastSize_;
+  } else {
+    put(std::string_view(last_, lastSize_));
+  }
+}
 
 void Writer::putFixed(double x) { putNumber(fixedTwo, x); }
 

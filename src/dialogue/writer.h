@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "bytes/sink.h"
 #include "bytes/text_form.h"
+#include "dialogue/number_text.h"
 
 namespace konverter {
 
@@ -58,6 +60,11 @@ class Writer {
   TextForm form_;
   TypedToUtf8 typed_;
   bool fixed_ = false;
+  // The last number written in fixed notation by fixedTwoExact, by its bits, and its text: a
+  // cycle writes the quantity twice, in the echo and in the result line.
+  std::uint64_t lastBits_ = 0;
+  std::size_t lastSize_ = 0;
+  char last_[kFixedTwoExactRoom] = {};
 };
 
 }  // namespace konverter
