@@ -144,8 +144,7 @@ def run(cmd, cwd=ROOT, timeout=None, env=None):
 def configure():
     run(["cmake", "-S", ".", "-B", str(BUILD), "-DCMAKE_BUILD_TYPE=Release"])
     run(["cmake", "-S", ".", "-B", str(WINDOWS_BUILD),
-         "-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake", "-DCMAKE_BUILD_TYPE=Release",
-         "-DKONVERTER_TESTS=OFF"])
+         "-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake", "-DCMAKE_BUILD_TYPE=Release"])
 
 
 def verdict_posix():
@@ -163,7 +162,11 @@ def verdict_windows():
     if run(["cmake", "--build", str(WINDOWS_BUILD), "-j", str(os.cpu_count())]).returncode != 0:
         return "did not compile"
     exe = WINDOWS_BUILD / "konverter.exe"
-    script = (f"source scripts/wine-env.sh && KONVERTER_TARGET=windows "
+    # The unit tests built for Windows first (the console writer's among them), then the
+    # dialogue on konverter.exe.
+    script = (f"source scripts/wine-env.sh && \"$wine\" cmd /c exit </dev/null >/dev/null 2>&1; "
+              f"\"$wine\" {WINDOWS_BUILD}/tests/unit_tests.exe --gtest_brief=1 && "
+              f"KONVERTER_TARGET=windows "
               f"KONVERTER_CMD=\"$wine {exe}\" {BUILD}/tests/dialogue_tests "
               "--gtest_filter='Dialogue.*:Output.*:Options.*:Terminal.WindowsConsole*' --gtest_brief=1 && "
               f"python3 tests/differential.py --crlf --runs 2 --cycles 500 -- \"$wine\" {exe}")

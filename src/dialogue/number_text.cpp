@@ -44,6 +44,9 @@ char* libraryGeneralSix(char* first, double x) {
 
 #endif
 
+// (Not in the web build, where the page carries every byte of the program.)
+#if defined(__SIZEOF_INT128__) && !defined(__EMSCRIPTEN__)
+
 // Writes the decimal digits of v so that they end at `end`, at least `width` of them (leading
 // zeros), and returns where they begin.
 char* digitsBefore(char* end, std::uint64_t v, int width = 1) {
@@ -61,14 +64,11 @@ char* digitsBefore(char* end, std::uint64_t v, int width = 1) {
   return at;
 }
 
-// (Not in the web build, where the page carries every byte of the program.)
-#if defined(__SIZEOF_INT128__) && !defined(__EMSCRIPTEN__)
+__extension__ using Uint128 = unsigned __int128;
 
 // fixedTwo's text for a double that is an integer below 2^126 (so beyond fixedTwoExact's range,
 // a product in a large unit's bits, say): its digits in two halves, below and above 10^19, that
 // 64-bit arithmetic writes, and ".00". Returns nullptr for any other double.
-__extension__ using Uint128 = unsigned __int128;
-
 char* fixedTwoWhole(char* first, double x) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &x, sizeof bits);
