@@ -144,7 +144,8 @@ def run(cmd, cwd=ROOT, timeout=None, env=None):
 def configure():
     run(["cmake", "-S", ".", "-B", str(BUILD), "-DCMAKE_BUILD_TYPE=Release"])
     run(["cmake", "-S", ".", "-B", str(WINDOWS_BUILD),
-         "-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake", "-DCMAKE_BUILD_TYPE=Release"])
+         "-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake", "-DCMAKE_BUILD_TYPE=Release",
+         "-DKONVERTER_TESTS=ON"])
 
 
 def verdict_posix():
