@@ -2,11 +2,11 @@
 // input: the banner first, each cycle's lines in order, and the right ending.
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "../tests/expected_text.h"
+#include "bytes/memory.h"
 #include "dialogue/cycle.h"
 #include "units/unit_table.h"
 
@@ -45,8 +45,9 @@ void checkQuantity(string_view q) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::stringbuf in(std::string(reinterpret_cast<const char*>(data), size));
-  std::stringbuf outBuf;
+  // Small buffers and a few bytes a read: numbers and words meet every boundary.
+  MemorySink outBuf(64);
+  MemorySource in(std::string(reinterpret_cast<const char*>(data), size), 7, &outBuf, 16);
   Reader reader(in);
   Writer writer(outBuf);
   RunState state;

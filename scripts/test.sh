@@ -15,7 +15,7 @@ stages=(
   "packages      installs what the tests need (scripts/setup.sh --tests)"
   "readme        README's first command as written; the binary it builds is hardened"
   "release       release build (warnings as errors): unit, end-to-end, terminal, golden, differential"
-  "static        clang-format, clang-tidy, cppcheck, man pages without groff warnings"
+  "static        clang-format, clang-tidy, cppcheck, no iostreams or std::locale, man pages"
   "sanitize      the same tests under ASan and UBSan"
   "release-setup scripts/release.sh installs what it needs before anything else"
   "desktop       menu entry, metainfo and icon: validators and cmake --install"
@@ -46,7 +46,7 @@ stage_release() {
 
 stage_static() {
   build_preset release  # compile_commands.json and the man pages
-  clang-format --dry-run --Werror src/*.cpp src/*.h src/*/*.h src/*/*.cpp tests/*.h \
+  clang-format --dry-run --Werror src/*.cpp src/*/*.h src/*/*.cpp tests/*.h \
     tests/*.cpp fuzz/*.cpp bench/*.c
   # The Windows and web sources are checked by their compilers (warnings as errors) in the MinGW
   # and Emscripten builds.
@@ -55,6 +55,13 @@ stage_static() {
   clang-tidy -p build/release --quiet "${sources[@]}"
   cppcheck --std=c++20 --enable=warning,performance,portability,style --error-exitcode=1 \
     --inline-suppr --quiet -I src "${sources[@]}"
+  # No iostreams in the sources and no std::locale in the program: its own byte sink and source
+  # carry its input and output.
+  if grep -rnE '#include <(iostream|istream|ostream|sstream|streambuf|locale)>' src ||
+    nm -C build/release/konverter | grep -m 3 'std::locale'; then
+    echo "iostreams or std::locale in the program (see above)" >&2
+    return 1
+  fi
   local warnings
   warnings=$(groff -ww -z -t -man build/release/konverter.1 build/release/konverter.et.1 2>&1)
   [[ -z "$warnings" ]] || { echo "$warnings"; return 1; }

@@ -4,8 +4,10 @@
 
 #include <cfloat>
 #include <cmath>
-#include <sstream>
+#include <cstring>
 #include <string>
+
+#include "bytes/memory.h"
 
 namespace konverter {
 namespace {
@@ -19,13 +21,23 @@ struct NumberRead {
   std::string rest;
 };
 
-NumberRead readNumberThenWord(const std::string& input) {
-  std::stringbuf buf(input);
-  Reader r(buf);
+// The input comes whole, or a byte a read as a slow pipe may give it: the same must be read.
+NumberRead readNumberThenWord(const std::string& input, std::size_t chunk) {
+  MemorySource in(input, chunk);
+  Reader r(in);
   NumberRead got{false, kUnset, "<end>"};
   got.ok = r.readNumber(got.value);
   r.readWord(got.rest);
   return got;
+}
+
+NumberRead readNumberThenWord(const std::string& input) {
+  const NumberRead whole = readNumberThenWord(input, std::string::npos);
+  const NumberRead bytewise = readNumberThenWord(input, 1);
+  EXPECT_TRUE(bytewise.ok == whole.ok && bytewise.rest == whole.rest &&
+              std::memcmp(&bytewise.value, &whole.value, sizeof(double)) == 0)
+      << input.substr(0, 40) << ": read otherwise a byte at a time";
+  return whole;
 }
 
 TEST(ReadNumber, AcceptedFormsAndWhatStaysInTheInput) {
@@ -135,8 +147,8 @@ TEST(ReadNumber, RejectedFormsLeaveTheValueAndStopAllLaterReads) {
 }
 
 TEST(ReadWord, WordsEndOnlyAtTheSixWhitespaceBytes) {
-  std::stringbuf buf(std::string("  KB\tb\r\nx\vy\fz \xF5\xA0q a") + '\0' + "b\x1A  ");
-  Reader r(buf);
+  MemorySource in(std::string("  KB\tb\r\nx\vy\fz \xF5\xA0q a") + '\0' + "b\x1A  ", 3);
+  Reader r(in);
   std::string w;
   const std::string words[] = {"KB", "b", "x", "y", "z", "\xF5\xA0q", std::string("a\0b\x1A", 4)};
   for (const std::string& expected : words) {
@@ -149,8 +161,8 @@ TEST(ReadWord, WordsEndOnlyAtTheSixWhitespaceBytes) {
 
 TEST(ReadWord, HasNoLengthLimit) {
   const std::string longWord(100000, 'K');
-  std::stringbuf buf(longWord + "\nB");
-  Reader r(buf);
+  MemorySource in(longWord + "\nB", 1000);
+  Reader r(in);
   std::string w;
   ASSERT_TRUE(r.readWord(w));
   EXPECT_EQ(w, longWord);
@@ -159,8 +171,8 @@ TEST(ReadWord, HasNoLengthLimit) {
 }
 
 TEST(Reader, FailureIsSticky) {
-  std::stringbuf buf("KB 5");
-  Reader r(buf);
+  MemorySource in("KB 5");
+  Reader r(in);
   double x = kUnset;
   std::string w = "old";
   EXPECT_FALSE(r.readNumber(x));

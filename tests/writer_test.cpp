@@ -4,22 +4,22 @@
 
 #include <cfloat>
 #include <cmath>
-#include <sstream>
 #include <string>
-#include <vector>
+
+#include "bytes/memory.h"
 
 namespace konverter {
 namespace {
 
 std::string general(double x) {
-  std::stringbuf buf;
+  MemorySink buf;
   Writer w(buf);
   w.number(x);
   return buf.str();
 }
 
 std::string fixedNumber(double x) {
-  std::stringbuf buf;
+  MemorySink buf;
   Writer w(buf);
   w.useFixed();
   w.number(x);
@@ -28,7 +28,7 @@ std::string fixedNumber(double x) {
 
 // Without useFixed(): a product is in fixed notation all the same.
 std::string fixed(double x, double factor = 1) {
-  std::stringbuf buf;
+  MemorySink buf;
   Writer w(buf);
   w.product(x, factor);
   return buf.str();
@@ -53,7 +53,7 @@ TEST(Writer, OwnTextsInUtf8WhereAskedAndTypedWordsAsTyped) {
       {TextForm::Utf8, "", "", ""},
   };
   for (const auto& r : rows) {
-    std::stringbuf buf;
+    MemorySink buf;
     Writer w(buf, r.form);
     w.text(r.text);
     w.echo(r.echo);
@@ -136,39 +136,14 @@ TEST(Writer, ProductPastTheDoubleRangeIsWrittenExactly) {
             "408289446337476354361838599762500808052368249716736.00");
 }
 
-// A stream whose buffer holds only `room` bytes, so that texts and numbers meet a full buffer at
-// every place; a write past it shows under the address sanitizer.
-class SmallBuffer : public std::streambuf {
- public:
-  explicit SmallBuffer(std::size_t room) : area_(room) { reset(); }
-  std::string str() {
-    reset();
-    return out_;
-  }
-
- protected:
-  int_type overflow(int_type c) override {
-    reset();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) out_ += traits_type::to_char_type(c);
-    return traits_type::not_eof(c);
-  }
-
- private:
-  void reset() {
-    out_.append(pbase(), pptr());
-    setp(area_.data(), area_.data() + area_.size());
-  }
-
-  std::vector<char> area_;
-  std::string out_;
-};
-
 TEST(Writer, TextsAndNumbersMeetingAFullBufferArriveWhole) {
   const std::string past = fixed(1e300, 0x1p43);
   const std::string expected = "Sisesta kogus (arv):            5KB\n12345.67 on sama, mis " +
                                std::string("12641966.08") + past + "-0.00" + kDblMax + ".00" + "k";
   for (const std::size_t room : {1, 2, 3, 5, 8, 13, 21, 34, 55, 399, 400, 401, 1000, 100000}) {
-    SmallBuffer buf(room);
+    // A sink whose buffer holds only `room` bytes, so that texts and numbers meet a full buffer
+    // at every place; a write past it shows under the address sanitizer.
+    MemorySink buf(room);
     Writer w(buf);
     w.text("Sisesta kogus (arv):            ");
     w.number(5);

@@ -1,10 +1,8 @@
 #pragma once
 
-namespace konverter {
+#include "bytes/text_form.h"
 
-// How the program's texts reach an output. They are 8-bit (õ is 0xF5, as in Latin-1); a terminal
-// that shows UTF-8, a Windows console and a web page get them in UTF-8 instead.
-enum class TextForm { Latin1, Utf8 };
+namespace konverter {
 
 // Who reads a text: anyone, scripts too (the dialogue, whose bytes in pipes and files scripts may
 // rely on), or only a person (help, version).

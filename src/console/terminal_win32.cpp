@@ -43,12 +43,18 @@ std::string typedToUtf8(std::string_view typed) {
   return utf8;
 }
 
-long writeConsoleUtf8(int fd, const char* text, unsigned size) {
+bool writeConsoleW(int fd, const wchar_t* text, unsigned long n, unsigned long& written) {
+  DWORD count = 0;
+  const bool ok = WriteConsoleW(handleOf(fd), text, n, &count, nullptr) != 0;
+  written = count;
+  return ok;
+}
+
+long writeConsoleUtf8(int fd, const char* text, unsigned size, ConsoleWrite write) {
   const std::wstring wide = toWide(CP_UTF8, std::string_view(text, size));
   for (std::size_t done = 0; done < wide.size();) {
-    DWORD written = 0;
-    if (!WriteConsoleW(handleOf(fd), wide.data() + done, static_cast<DWORD>(wide.size() - done),
-                       &written, nullptr) ||
+    unsigned long written = 0;
+    if (!write(fd, wide.data() + done, static_cast<unsigned long>(wide.size() - done), written) ||
         written == 0) {
       errno = EIO;
       return -1;

@@ -2,24 +2,27 @@
 
 #include <cstdio>
 
+#include "bytes/sink.h"
+#include "bytes/source.h"
+#include "dialogue/reader.h"
 #include "dialogue/writer.h"
+#include "run/exit_status.h"
 
 namespace konverter {
 
-// The process's standard output, fully buffered and flushed whenever standard input would wait;
-// the program's texts in UTF-8 where the output takes UTF-8 for `audience` (see outputKind()).
-Writer& standardOutput(Audience audience = Audience::Anyone);
+// How the process ends: the exit status for a dialogue that ended as `ending`, once everything
+// written has reached the output or failed to (see finishRun()).
+using Finish = int (*)(ExitStatus ending);
 
-// Holds the dialogue on standard input and output. Returns, with everything written, when the
-// user's answer is neither yes nor no; on N or n flushes and ends the process with status 1.
-// When standard output cannot be written, reads no more, says why on standard error and ends
-// the process with status 2. A read that fails ends the dialogue as the end of the input does,
-// and then, too, says why on standard error and ends the process with status 2.
-void konvertLoop();
+// Holds the dialogue, reading with `in` and writing with `out`. Returns, with everything written,
+// when the user's answer is neither yes nor no; on N or n ends the process with the status
+// finish(ExitStatus::Declined). A failed write ends the input (see Source), so the dialogue
+// ends as at the end of the input.
+void konvertLoop(Reader& in, Writer& out, Finish finish);
 
-// Flushes standard output. Returns 0 when everything was written; otherwise says why on standard
-// error and returns 2.
-int flushStandardOutput();
+// Drains `out` and gives the exit status of a run that ended as `ending`: that, unless a read
+// from `in` (when given) or a write to `out` failed; then says why on `err` and gives IoError.
+int finishRun(Sink& out, const Source* in, ExitStatus ending, std::FILE* err);
 
 // 0 when `readError` (the errno of the read that failed) and `writeError` (that of the first
 // failed write) are both 0; otherwise says on `err` what failed, the read first, and returns 2.

@@ -11,7 +11,12 @@ namespace konverter {
 
 namespace {
 
-#if defined(__cpp_lib_to_chars)
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+#if defined(__cpp_lib_to_chars) && !defined(__GLIBC__)
 
 // The C++ library's fixed notation with two decimals, for every double.
 char* libraryFixedTwo(char* first, double x) {
@@ -24,9 +29,11 @@ char* libraryGeneralSix(char* first, double x) {
 
 #else
 
-// A C++ library without floating-point to_chars (libc++ 13, in the web build): the C library's
-// printf writes the same exact digits, halfway values to even on the binary value, in glibc and
-// musl, and the program never leaves the "C" locale's numbers.
+// The C library's printf writes the same exact digits, halfway values to even on the binary
+// value, in glibc and musl, and the program never leaves the "C" locale's numbers. Where the C
+// library is glibc, its printf is in every program already (its own messages use it), while the
+// C++ library's floating-point to_chars would bring tables for every floating type (170 KB);
+// some C++ libraries (libc++ 13, in the web build) have no floating-point to_chars at all.
 char* libraryFixedTwo(char* first, double x) {
   return first + std::snprintf(first, kNumberRoom, "%.2f", x);
 }
@@ -37,11 +44,70 @@ char* libraryGeneralSix(char* first, double x) {
 
 #endif
 
+// (Not in the web build, where the page carries every byte of the program.)
+#if defined(__SIZEOF_INT128__) && !defined(__EMSCRIPTEN__)
+
+// Writes the decimal digits of v so that they end at `end`, at least `width` of them (leading
+// zeros), and returns where they begin.
+char* digitsBefore(char* end, std::uint64_t v, int width = 1) {
+  char* at = end;
+  for (; v >= 100 || end - at + 2 < width; v /= 100) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * (v % 100), 2);
+  }
+  if (v >= 10 || end - at + 2 == width) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * v, 2);
+  } else {
+    *--at = static_cast<char>('0' + v);
+  }
+  return at;
+}
+
+__extension__ using Uint128 = unsigned __int128;
+
+// fixedTwo's text for a double that is an integer below 2^126 (so beyond fixedTwoExact's range,
+// a product in a large unit's bits, say): its digits in two halves, below and above 10^19, that
+// 64-bit arithmetic writes, and ".00". Returns nullptr for any other double.
+char* fixedTwoWhole(char* first, double x) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+  const int q = static_cast<int>(bits >> 52 & 0x7FF) - 1075;
+  if (q < 0 || q > 73) return nullptr;
+  constexpr std::uint64_t kTen19 = 10000000000000000000ULL;
+  const auto whole = static_cast<Uint128>(m) << q;
+  char text[64];
+  char* const end = text + sizeof text;
+  char* at = end - 3;
+  at[0] = '.';
+  at[1] = '0';
+  at[2] = '0';
+  const auto high = static_cast<std::uint64_t>(whole / kTen19);
+  at = digitsBefore(at, static_cast<std::uint64_t>(whole % kTen19), high != 0 ? 19 : 1);
+  if (high != 0) at = digitsBefore(at, high);
+  if (bits >> 63 != 0) *--at = '-';
+  std::memcpy(first, at, static_cast<std::size_t>(end - at));
+  return first + (end - at);
+}
+
+#else
+
+char* fixedTwoWhole(char*, double) { return nullptr; }
+
+#endif
+
+// The values past fixedTwoExact's range, apart: inlined, their frame would cost every call.
+[[gnu::noinline]] char* fixedTwoLarge(char* first, double x) {
+  if (char* end = fixedTwoWhole(first, x)) return end;
+  return libraryFixedTwo(first, x);
+}
+
 }  // namespace
 
 char* fixedTwo(char* first, double x) {
   if (char* end = fixedTwoExact(first, x)) return end;
-  return libraryFixedTwo(first, x);
+  return fixedTwoLarge(first, x);
 }
 
 char* fixedTwoExact(char* first, double x) {
@@ -69,14 +135,28 @@ char* fixedTwoExact(char* first, double x) {
     const std::uint64_t half = std::uint64_t{1} << (right - 1);
     if (rest > half || (rest == half && (hundredths & 1) != 0)) ++hundredths;
   }
+  // The digits go from the last, two at a time, into a buffer that ends 24 bytes before the end
+  // of `text`, and are then copied 24 bytes at once: a fixed-size copy needs no length.
+  char text[2 * kFixedTwoExactRoom];
+  char* const end = text + kFixedTwoExactRoom;
+  char* at = end;
+  const auto pair = [&at](std::uint64_t twoDigits) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * twoDigits, 2);
+  };
+  pair(hundredths % 100);
+  *--at = '.';
+  std::uint64_t whole = hundredths / 100;
+  for (; whole >= 100; whole /= 100) pair(whole % 100);
+  if (whole >= 10) {
+    pair(whole);
+  } else {
+    *--at = static_cast<char>('0' + whole);
+  }
   // The sign bit decides the sign, so a value that rounds to zero keeps it (-0.00).
-  if (bits >> 63 != 0) *first++ = '-';
-  first = std::to_chars(first, first + 20, hundredths / 100).ptr;
-  const auto cents = static_cast<unsigned>(hundredths % 100);
-  first[0] = '.';
-  first[1] = static_cast<char>('0' + cents / 10);
-  first[2] = static_cast<char>('0' + cents % 10);
-  return first + 3;
+  if (bits >> 63 != 0) *--at = '-';
+  std::memcpy(first, at, kFixedTwoExactRoom);
+  return first + (end - at);
 }
 
 char* generalSix(char* first, double x) { return libraryGeneralSix(first, x); }

@@ -1,9 +1,10 @@
 #include "dialogue/reader.h"
 
-#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <version>
 
 // The C++ library's from_chars, where it has the floating-point kind and doubles are evaluated as
@@ -24,12 +25,14 @@ namespace konverter {
 
 namespace {
 
-// Space, \t, \n, \v, \f and \r, as bits of one mask.
-bool isSpace(int c) {
-  constexpr std::uint64_t kSpaces =
-      1ULL << ' ' | 1ULL << '\t' | 1ULL << '\n' | 1ULL << '\v' | 1ULL << '\f' | 1ULL << '\r';
-  return c >= 0 && c <= ' ' && (kSpaces >> c & 1) != 0;
-}
+// Space, \t, \n, \v, \f and \r, looked up by the byte.
+constexpr auto kSpaces = [] {
+  std::array<bool, 256> spaces{};
+  for (const unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) spaces[c] = true;
+  return spaces;
+}();
+
+bool isSpace(unsigned char c) { return kSpaces[c]; }
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
@@ -63,37 +66,71 @@ bool parseDecimal(const char* first, const char* last, double& x) {
 
 #endif
 
-}  // namespace
+// Where doubles are evaluated as doubles, m / 10^k for integers m <= 2^53 and k <= 22 is exact: two
+// exact doubles and one correctly rounded division.
+constexpr bool kExactDivision = FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1;
 
-int Reader::fill(std::size_t ahead) {
-  // The unread rest moves to the front; the buffer grows when it is all one number.
-  std::memmove(buf_.data(), buf_.data() + next_, unread());
-  end_ -= next_;
-  next_ = 0;
-  if (ahead >= buf_.size()) buf_.resize(2 * ahead);
-  while (ahead >= unread()) {
-    std::streamsize ready = in_.in_avail();
-    if (ready <= 0) {
-      // The stream holds nothing: sgetc() waits for input (and flushes what a prompt wrote).
-      if (in_.sgetc() == kEnd) return kEnd;
-      ready = std::max<std::streamsize>(in_.in_avail(), 1);
-    }
-    const auto room = static_cast<std::streamsize>(buf_.size() - end_);
-    end_ += static_cast<std::size_t>(in_.sgetn(&buf_[end_], std::min(ready, room)));
-  }
-  return static_cast<unsigned char>(buf_[ahead]);
-}
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                   1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+
+}  // namespace
 
 bool Reader::skipWhitespace() {
   for (;;) {
-    while (next_ < end_ && isSpace(static_cast<unsigned char>(buf_[next_]))) ++next_;
-    if (next_ < end_) return true;
-    if (fill(0) == kEnd) return false;
+    const char* at = in_.next;
+    while (at < in_.end && isSpace(static_cast<unsigned char>(*at))) ++at;
+    in_.next = at;
+    if (at < in_.end) return true;
+    if (!in_.fill(0)) return false;
   }
 }
 
 bool Reader::readNumber(double& x) {
   if (failed_ || !skipWhitespace()) return fail();
+  double value = 0;
+  bool exact = false;
+  std::size_t n = scanBufferedNumber(value, exact);
+  if (n == 0) n = numberLength();
+  if (n == 0) return fail();
+
+  // parseDecimal takes no leading '+'.
+  const char* first = in_.next;
+  const char* last = first + n;
+  in_.next = last;
+  if (*first == '+') ++first;
+  if (!exact && !parseDecimal(first, last, value)) return fail();
+  x = value;
+  return true;
+}
+
+std::size_t Reader::scanBufferedNumber(double& value, bool& exact) const {
+  const char* const first = in_.next;
+  const char* const end = in_.end;
+  const char* p = first;
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '+' || *p == '-')) ++p;
+  // The digits as one integer, the point left out; past 19 digits it wraps, and is not used.
+  std::uint64_t m = 0;
+  const char* const integer = p;
+  for (; p < end && isDigit(*p); ++p) m = 10 * m + static_cast<unsigned>(*p - '0');
+  std::ptrdiff_t digits = p - integer;
+  std::ptrdiff_t decimals = 0;
+  if (p < end && *p == '.') {
+    const char* const fraction = ++p;
+    for (; p < end && isDigit(*p); ++p) m = 10 * m + static_cast<unsigned>(*p - '0');
+    decimals = p - fraction;
+    digits += decimals;
+  }
+  if (digits == 0 || p == end || *p == 'e' || *p == 'E') return 0;
+  exact = kExactDivision && digits <= 19 && m <= std::uint64_t{1} << 53;
+  if (exact) {
+    const double v = static_cast<double>(m) / kPowersOfTen[decimals];
+    value = negative ? -v : v;
+  }
+  return static_cast<std::size_t>(p - first);
+}
+
+std::size_t Reader::numberLength() {
   // The number's length so far; its bytes stay unread in the buffer until it is complete.
   std::size_t n = 0;
   const auto digitsFrom = [&](std::size_t from) {
@@ -102,35 +139,28 @@ bool Reader::readNumber(double& x) {
   };
   bool digits = digitsFrom(peek() == '+' || peek() == '-' ? 1 : 0);
   if (peek(n) == '.') digits = digitsFrom(n + 1) || digits;
-  if (!digits) return fail();
+  if (!digits) return 0;
   // An exponent only when digits follow the letter (and its sign); otherwise "e" or "e+" stays
   // for the next read.
   if (peek(n) == 'e' || peek(n) == 'E') {
     const std::size_t letters = peek(n + 1) == '+' || peek(n + 1) == '-' ? 2 : 1;
     if (isDigit(peek(n + letters))) digitsFrom(n + letters);
   }
-
-  // parseDecimal takes no leading '+'.
-  const char* first = &buf_[next_];
-  const char* last = first + n;
-  next_ += n;
-  if (*first == '+') ++first;
-  double value = 0;
-  if (!parseDecimal(first, last, value)) return fail();
-  x = value;
-  return true;
+  return n;
 }
 
 bool Reader::readWord(std::string& w) {
   if (failed_ || !skipWhitespace()) return fail();
-  w.clear();
-  // Appended a run at a time: a word of any length needs no room in the buffer.
-  do {
-    std::size_t run = next_;
-    while (run < end_ && !isSpace(static_cast<unsigned char>(buf_[run]))) ++run;
-    w.append(buf_.data() + next_, run - next_);
-    next_ = run;
-  } while (next_ == end_ && peek() != kEnd);
+  // Taken a run at a time: a word of any length needs no room in the buffer.
+  const auto run = [this] {
+    const char* end = in_.next;
+    while (end < in_.end && !isSpace(static_cast<unsigned char>(*end))) ++end;
+    const char* begin = in_.next;
+    in_.next = end;
+    return std::string_view(begin, static_cast<std::size_t>(end - begin));
+  };
+  w.assign(run());
+  while (in_.next == in_.end && peek() != kEnd) w.append(run());
   return true;
 }
 

@@ -1,26 +1,26 @@
 #pragma once
 
 #include <cstddef>
-#include <streambuf>
 #include <string>
+
+#include "bytes/source.h"
 
 namespace konverter {
 
-// Reads whitespace-separated words and decimal numbers from a byte stream. Whitespace is exactly
-// space, \t, \n, \v, \f and \r; NUL and bytes from 0x80 up belong to words. Once a read fails,
-// every later read fails at once without touching the stream: a run never reads past a failure.
-// Takes from the stream what it already holds (in_avail()) and waits for more only when a read
-// needs it, so a stream that flushes prompts before it waits still does so at the same moments.
+// Reads whitespace-separated words and decimal numbers from a byte source, in the source's own
+// buffer. Whitespace is exactly space, \t, \n, \v, \f and \r; NUL and bytes from 0x80 up belong
+// to words. Once a read fails, every later read fails at once without touching the source: a run
+// never reads past a failure. Asks the source for more only when a read needs it.
 class Reader {
  public:
-  explicit Reader(std::streambuf& in) : in_(in) {}
+  explicit Reader(Source& in) : in_(in) {}
 
   // Skips whitespace and reads the longest prefix of the form
   //   [+-] (digits [. [digits]] | . digits) [(e|E) [+-] digits]
   // (an exponent letter not followed by digits is left unread, as strtod does). Fails, leaving
   // `x` unchanged, at end of input, when no such prefix starts here, or when the value is out of
   // range for a double: overflow, or a nonzero value that rounds to zero. The character after
-  // the number stays in the stream.
+  // the number stays in the source.
   bool readNumber(double& x);
 
   // Skips whitespace and reads up to the next whitespace or end of input. Fails, leaving `w`
@@ -30,28 +30,28 @@ class Reader {
   bool failed() const { return failed_; }
 
  private:
-  static constexpr int kEnd = std::streambuf::traits_type::eof();
+  static constexpr int kEnd = -1;
 
   // The byte `ahead` places after the next unread one, or kEnd when the input ends before it.
-  // The bytes up to it stay in the buffer, contiguous, until the next peek.
+  // The bytes up to it stay in the source's buffer, together, until the next peek.
   int peek(std::size_t ahead = 0) {
-    return ahead < unread() ? static_cast<unsigned char>(buf_[next_ + ahead]) : fill(ahead);
+    return ahead < unread() || in_.fill(ahead) ? static_cast<unsigned char>(in_.next[ahead]) : kEnd;
   }
-  std::size_t unread() const { return end_ - next_; }
-  int fill(std::size_t ahead);
+  std::size_t unread() const { return static_cast<std::size_t>(in_.end - in_.next); }
   bool skipWhitespace();
+  // The length of the number at the front of the input, or 0 when none starts there.
+  // scanBufferedNumber() gives it when the buffer holds all of a number without an exponent, and
+  // 0 otherwise; where its digits are few enough for one exact division, it sets `value` to the
+  // number and `exact`. numberLength() gives the length in every case, reading more as it needs.
+  std::size_t scanBufferedNumber(double& value, bool& exact) const;
+  std::size_t numberLength();
   bool fail() {
     failed_ = true;
     return false;
   }
 
-  std::streambuf& in_;
+  Source& in_;
   bool failed_ = false;
-  // Bytes taken from the stream and not yet read: [next_, end_) of buf_, which grows only for a
-  // number longer than itself.
-  std::string buf_ = std::string(4096, '\0');
-  std::size_t next_ = 0;
-  std::size_t end_ = 0;
 };
 
 }  // namespace konverter

@@ -3,21 +3,26 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
-#include "console/terminal.h"
 #include "dialogue/number_text.h"
+#include "units/unit_table.h"
 
 namespace konverter {
 
 namespace {
 
-// The decimal digits of |x| * 2^k, exactly, for an integral x and 0 <= k <= 43.
+// One step of the long multiplication below, a digit times 2^k plus the carry, stays below 10 *
+// 2^k.
+static_assert(kMaxFactorLog2 <= 60, "scaledDigits needs 10 * 2^k to fit in 64 bits");
+
+// The decimal digits of |x| * 2^k, exactly, for an integral x and 0 <= k <= kMaxFactorLog2.
 std::string scaledDigits(double x, int k) {
   char buf[kNumberRoom];
   // The two decimals of an integer are ".00".
   std::string digits(buf, fixedTwo(buf, std::fabs(x)) - 3);
-  // One pass of long multiplication by 2^k: each step stays below 11 * 2^43.
+  // One pass of long multiplication by 2^k.
   std::uint64_t carry = 0;
   for (auto d = digits.rbegin(); d != digits.rend(); ++d) {
     const std::uint64_t v = (static_cast<std::uint64_t>(*d - '0') << k) + carry;
@@ -44,18 +49,39 @@ void Writer::putUtf8(std::string_view s) {
   }
 }
 
-void Writer::putTyped(std::string_view s) { put(typedToUtf8(s)); }
-
-void Writer::number(double x) { fixed_ ? putFixed(x) : putGeneral(x); }
+void Writer::number(double x) {
+  if (!fixed_) {
+    putGeneral(x);
+    return;
+  }
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  if (lastSize_ == 0 || bits != lastBits_) {
+    const char* const end = fixedTwoExact(last_, x);
+    if (end == nullptr) {
+      lastSize_ = 0;
+      putFixed(x);
+      return;
+    }
+    lastBits_ = bits;
+    lastSize_ = static_cast<std::size_t>(end - last_);
+  }
+  // All of last_ at once where the buffer has room, a copy of a fixed size; only the text counts.
+  if (out_.end - out_.next >= static_cast<std::ptrdiff_t>(sizeof last_)) {
+    std::memcpy(out_.next, last_, sizeof last_);
+    out_.next += lastSize_;
+  } else {
+    put(std::string_view(last_, lastSize_));
+  }
+}
 
 void Writer::putFixed(double x) { putNumber(fixedTwo, x); }
 
 void Writer::putGeneral(double x) { putNumber(generalSix, x); }
 
 void Writer::putNumber(char* (*write)(char*, double), double x) {
-  char* const next = (out_.*PutArea::next)();
-  if ((out_.*PutArea::end)() - next >= static_cast<std::ptrdiff_t>(kNumberRoom)) {
-    (out_.*PutArea::advance)(static_cast<int>(write(next, x) - next));
+  if (out_.end - out_.next >= static_cast<std::ptrdiff_t>(kNumberRoom)) {
+    out_.next = write(out_.next, x);
   } else {
     char buf[kNumberRoom];
     put(std::string_view(buf, static_cast<std::size_t>(write(buf, x) - buf)));
@@ -70,8 +96,8 @@ void Writer::product(double x, double factor) {
     putFixed(x * factor);  // exact, unless it fell below the normal range
     return;
   }
-  // Past the double range: |x| >= 2^(1024 - 43) is an integer, so its exact digits times 2^k give
-  // every digit of the product.
+  // Past the double range: |x| >= 2^(1024 - kMaxFactorLog2) is an integer, so its exact digits
+  // times 2^k give every digit of the product.
   const std::string digits = scaledDigits(x, std::ilogb(factor));
   put(std::signbit(x) ? "-" : "");
   put(digits);

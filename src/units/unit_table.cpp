@@ -1,33 +1,16 @@
 #include "units/unit_table.h"
 
-#include <array>
-#include <utility>
+#include <algorithm>
 
 namespace konverter {
 
-namespace {
-
-// Each prefix step is 2^10 and a byte is 2^3 bits.
-constexpr std::array<std::pair<std::string_view, int>, 10> kUnits{{
-    {"b", 0},
-    {"Kb", 10},
-    {"Mb", 20},
-    {"Gb", 30},
-    {"Tb", 40},
-    {"B", 3},
-    {"KB", 13},
-    {"MB", 23},
-    {"GB", 33},
-    {"TB", 43},
-}};
-
-}  // namespace
-
 std::optional<int> unitExponent(std::string_view name) {
-  for (const auto& [unit, exponent] : kUnits) {
-    if (unit == name) return exponent;
-  }
-  return std::nullopt;
+  // Names are a byte or two: compared in place, without a call to compare them.
+  const auto* const u = std::find_if(std::begin(kUnits), std::end(kUnits), [name](const Unit& u) {
+    return u.name.size() == name.size() && std::equal(u.name.begin(), u.name.end(), name.begin());
+  });
+  if (u == std::end(kUnits)) return std::nullopt;
+  return u->exponent;
 }
 
 bool setKonvert(RunState& s) {

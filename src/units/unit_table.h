@@ -1,14 +1,45 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
-#include "run_state.h"
+#include "run/run_state.h"
 
 namespace konverter {
 
+// A unit: its name, as typed, and its size in bits as a power of two.
+struct Unit {
+  std::string_view name;
+  int exponent;
+};
+
+// The units, the one list of them: bits, then bytes, each bare and with the prefixes K, M, G, T.
+// Each prefix step is 2^10 and a byte is 2^3 bits. (The banner and the unknown-unit message list
+// them too: they are checked against this table when compiling, see cycle.cpp.)
+inline constexpr Unit kUnits[] = {
+    {"b", 0}, {"Kb", 10}, {"Mb", 20}, {"Gb", 30}, {"Tb", 40},
+    {"B", 3}, {"KB", 13}, {"MB", 23}, {"GB", 33}, {"TB", 43},
+};
+inline constexpr std::size_t kUnitCount = std::size(kUnits);
+
+// The largest factor between two units is 2^kMaxFactorLog2; the exact product of a quantity and a
+// factor (Writer::product) relies on it.
+inline constexpr int kMaxFactorLog2 = 43;
+
+constexpr bool exponentsWithinBound() {
+  return std::all_of(std::begin(kUnits), std::end(kUnits), [](const Unit& u) {
+    return u.exponent >= 0 && u.exponent <= 63 &&
+           std::all_of(std::begin(kUnits), std::end(kUnits),
+                       [&u](const Unit& v) { return u.exponent - v.exponent <= kMaxFactorLog2; });
+  });
+}
+static_assert(exponentsWithinBound(), "a factor between two units is past 2^kMaxFactorLog2");
+
 // Size of the unit `name` as a power of two in bits (b = 0, B = 3, KB = 13, ...), or nothing
-// when `name` is not exactly one of b, Kb, Mb, Gb, Tb, B, KB, MB, GB, TB (case-sensitive).
+// when `name` is not exactly one of the table's names (case-sensitive).
 std::optional<int> unitExponent(std::string_view name);
 
 // Sets s.konvert to the number of `tolaiend` units in one `laiend` unit, an exact power of two,

@@ -1,9 +1,7 @@
-// Standard input and output buffers on real pipes, with signals whose handlers are installed
+// The file descriptor sink and source on real pipes, with signals whose handlers are installed
 // without SA_RESTART: a blocked read or write then returns early (EINTR, or a write that took
 // only part of the buffer), and the buffers must carry on as if nothing happened. The other end
 // of each pipe is a child process (threads are not dependable under every emulator).
-#include "console/fd_streams.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,9 +12,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <iterator>
-#include <sstream>
 #include <string>
+
+#include "bytes/memory.h"
+#include "console/fd_sink.h"
+#include "console/fd_source.h"
 
 namespace konverter {
 namespace {
@@ -54,7 +54,7 @@ int waitFor(pid_t child) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(FdStreams, AReadInterruptedWhileWaitingIsRetried) {
+TEST(FdKinds, AReadInterruptedWhileWaitingIsRetried) {
   const InterruptingSignal signal;
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
@@ -66,9 +66,13 @@ TEST(FdStreams, AReadInterruptedWhileWaitingIsRetried) {
     _exit(write(fds[1], "5 KB B n", 8) == 8 ? 0 : 1);
   }
   close(fds[1]);
-  std::stringbuf prompts;
-  FdInBuf in(fds[0], prompts);
-  const std::string got{std::istreambuf_iterator<char>(&in), std::istreambuf_iterator<char>()};
+  MemorySink prompts;
+  FdSource in(fds[0], prompts);
+  std::string got;
+  while (in.fill(0)) {
+    got.append(in.next, in.end);
+    in.next = in.end;
+  }
   close(fds[0]);
   EXPECT_EQ(waitFor(user), 0);
   EXPECT_EQ(got, "5 KB B n");
@@ -80,7 +84,7 @@ std::string numbers() {
   return text;
 }
 
-TEST(FdStreams, AWriteInterruptedWhenPartlyDoneIsFinishedInOrder) {
+TEST(FdKinds, AWriteInterruptedWhenPartlyDoneIsFinishedInOrder) {
   const InterruptingSignal signal;
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
@@ -99,28 +103,28 @@ TEST(FdStreams, AWriteInterruptedWhenPartlyDoneIsFinishedInOrder) {
   }
   close(fds[0]);
   {
-    FdOutBuf out(fds[1]);
-    out.sputn(sent.data(), static_cast<std::streamsize>(sent.size()));
-    EXPECT_EQ(out.pubsync(), 0);
+    FdSink out(fds[1]);
+    out.put(sent.data(), sent.size());
+    EXPECT_TRUE(out.drain());
     EXPECT_EQ(out.error(), 0);
   }
   close(fds[1]);
   EXPECT_EQ(waitFor(screen), 0) << "the bytes arrived incomplete or out of order";
 }
 
-TEST(FdStreams, AFailedWriteIsRememberedWhenTheDescriptorWorksAgain) {
+TEST(FdKinds, AFailedWriteIsRememberedWhenTheDescriptorWorksAgain) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   const int number = dup(fds[1]);
   close(number);  // a descriptor number that is closed for now
   {
-    FdOutBuf out(number);
-    out.sputn("lost", 4);
-    EXPECT_EQ(out.pubsync(), -1);
+    FdSink out(number);
+    out.put("lost", 4);
+    EXPECT_FALSE(out.drain());
     EXPECT_EQ(out.error(), EBADF);
     ASSERT_EQ(dup2(fds[1], number), number);  // the descriptor works again
-    out.sputn("later", 5);
-    EXPECT_EQ(out.pubsync(), -1) << "a later flush succeeded as if nothing had been lost";
+    out.put("later", 5);
+    EXPECT_FALSE(out.drain()) << "a later drain succeeded as if nothing had been lost";
     EXPECT_EQ(out.error(), EBADF);
   }
   close(number);
@@ -138,7 +142,7 @@ int terminalGone() {
   return master;
 }
 
-TEST(FdStreams, AFailedReadEndsTheInputAndIsRememberedWhenTheDescriptorWorksAgain) {
+TEST(FdKinds, AFailedReadEndsTheInputAndIsRememberedWhenTheDescriptorWorksAgain) {
   // Each opens an input whose reads fail, or end, and returns its descriptor.
   const struct {
     const char* name;
@@ -163,14 +167,15 @@ TEST(FdStreams, AFailedReadEndsTheInputAndIsRememberedWhenTheDescriptorWorksAgai
     close(fds[1]);
     const int fd = r.open();
     ASSERT_GE(fd, 0) << r.name;
-    std::stringbuf prompts;
-    FdInBuf in(fd, prompts);
-    EXPECT_EQ(in.sgetc(), EOF) << r.name;
+    MemorySink prompts;
+    FdSource in(fd, prompts);
+    EXPECT_FALSE(in.fill(0)) << r.name;
     EXPECT_EQ(in.error(), r.error) << r.name;
     // The descriptor now holds input: after a failure nothing is read, after the end it is.
     ASSERT_EQ(dup2(fds[0], fd), fd);
     close(fds[0]);
-    EXPECT_EQ(in.sgetc(), r.error == 0 ? '5' : EOF) << r.name << ": read after a failed read";
+    EXPECT_EQ(in.fill(0) ? *in.next : EOF, r.error == 0 ? '5' : EOF)
+        << r.name << ": read after a failed read";
     EXPECT_EQ(in.error(), r.error) << r.name;
     close(fd);
   }
@@ -190,7 +195,7 @@ bool wholeUtf8(const std::string& packet) {
   return true;
 }
 
-TEST(FdStreams, AConsoleGetsNoCharacterCutByAFullBuffer) {
+TEST(FdKinds, AConsoleGetsNoCharacterCutByAFullBuffer) {
   // Each write is one packet, so the reader sees where every write began and ended. The 64 KiB
   // buffer fills inside a 2-, 3- or 4-byte character at each possible place, or just after one.
   const std::string characters[] = {"\xC3\xB5", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
@@ -212,9 +217,9 @@ TEST(FdStreams, AConsoleGetsNoCharacterCutByAFullBuffer) {
       }
       close(fds[1]);
       {
-        FdOutBuf out(fds[0], true);
-        out.sputn(sent.data(), static_cast<std::streamsize>(sent.size()));
-        EXPECT_EQ(out.pubsync(), 0);
+        FdSink out(fds[0], true);
+        out.put(sent.data(), sent.size());
+        EXPECT_TRUE(out.drain());
       }
       close(fds[0]);
       EXPECT_EQ(waitFor(console), 0) << c.size() << "-byte character, " << cut
