@@ -36,8 +36,6 @@ scripts/check-exe-resources.sh "$exe" build/windows/konverter.ico "$(project_ver
 
 source scripts/lib/wine.sh
 wine_server
-# The one unit test that expects the POSIX echo (a Windows console converts what is typed from
-# its code page) is left out until it knows the Windows form.
-ctest --preset windows-tests -j "$jobs" -E '^Writer\.OwnTextsInUtf8WhereAskedAndTypedWordsAsTyped$'
+ctest --preset windows-tests -j "$jobs"
 KONVERTER_TARGET=windows KONVERTER_CMD="$PWD/scripts/lib/wine-run $exe" \
   ctest --preset release -L e2e -j "$jobs"
