@@ -13,6 +13,7 @@
 set -eu  # konverter ends with status 1 on purpose: no pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/dist.sh
+source bench/common.sh
 root=$(cd "${1:-.}" && pwd)
 cycles=20000
 
@@ -60,12 +61,7 @@ echo "instructions of an empty run:"
 printf '  %-12s %10d\n  %-12s %10d\n' konverter "$empty" /bin/true "$true_"
 
 # bench/throughput.sh's dialogue, and a varied one; the last answer declines.
-awk -v n="$cycles" 'BEGIN {
-  split("b Kb Mb Gb Tb B KB MB GB TB", u, " ");
-  for (i = 1; i <= n; i++)
-    printf "%d.%02d %s %s %s\n", (i * 7919) % 100000, i % 100, u[i % 10 + 1], u[(i * 3) % 10 + 1],
-           (i < n ? "y" : "n");
-}' >"$work/bench.txt"
+bench_dialogue "$cycles" >"$work/bench.txt"
 awk -v n="$cycles" 'BEGIN {
   srand(23);
   split("b Kb Mb Gb Tb B KB MB GB TB", u, " ");

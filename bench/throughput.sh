@@ -18,13 +18,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cc -O2 -I tests -o "$work/reference" bench/reference.c
 
-# Quantities of varied size and units from the whole table; the last answer declines.
-awk -v n="$cycles" 'BEGIN {
-  split("b Kb Mb Gb Tb B KB MB GB TB", u, " ");
-  for (i = 1; i <= n; i++)
-    printf "%d.%02d %s %s %s\n", (i * 7919) % 100000, i % 100, u[i % 10 + 1], u[(i * 3) % 10 + 1],
-           (i < n ? "y" : "n");
-}' > "$work/dialogue.txt"
+bench_dialogue "$cycles" > "$work/dialogue.txt"
 awk -v n="$cycles" 'BEGIN { for (i = 1; i <= n; i++) printf "%d.%02d\n", (i * 7919) % 100000, i % 100 }' \
   > "$work/quantities.txt"
 
