@@ -104,6 +104,20 @@ export function waiting(page) {
   );
 }
 
+// Types `keys` and Enter, then waits until the program waits again or ends.
+export async function typeLine(page, keys) {
+  await page.keyboard.type(keys);
+  await page.keyboard.press("Enter");
+  await waiting(page);
+}
+
+// What the page says when the program has ended, or "" while it runs.
+export const endText = (page) =>
+  page.$eval("#ended", (e) => (e.hidden ? "" : e.textContent));
+
+// The golden sessions and the program's texts (tests/dialogue.json).
+export const golden = JSON.parse(readFileSync(new URL("../dialogue.json", import.meta.url)));
+
 export function ended(page) {
   return page.waitForFunction(() => document.body.dataset.state === "ended", {
     timeout: 300000,

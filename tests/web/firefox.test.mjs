@@ -4,23 +4,24 @@
 // or console error anywhere. Run by scripts/test-web.sh: node --test tests/web/firefox.test.mjs
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync } from "node:fs";
 import { after, before, test } from "node:test";
 import {
   dialogue,
+  endText,
   ended,
+  golden,
   launch,
   openPage,
   pageUrl,
   programOutput,
   runPasted,
   transcript,
+  typeLine,
   waiting,
 } from "./browser.mjs";
 
 const file = process.env.KONVERTER_PAGE ?? "build/web/konverter.html";
 const url = pageUrl(file);
-const golden = JSON.parse(readFileSync(new URL("../dialogue.json", import.meta.url)));
 const t = golden.texts;
 let browser;
 
@@ -44,14 +45,6 @@ async function withPage(body) {
     await page.close();
   }
 }
-
-async function typeLine(page, keys) {
-  await page.keyboard.type(keys);
-  await page.keyboard.press("Enter");
-  await waiting(page);
-}
-
-const endText = (page) => page.$eval("#ended", (e) => (e.hidden ? "" : e.textContent));
 
 test("Firefox: the README's session typed key by key, then a new run by keyboard", () =>
   withPage(async (page) => {

@@ -6,7 +6,9 @@ import { readFileSync } from "node:fs";
 import http from "node:http";
 import { after, before, test } from "node:test";
 import {
+  endText,
   ended,
+  golden,
   launch,
   openPage,
   pageUrl,
@@ -14,12 +16,12 @@ import {
   programOutput,
   runPasted,
   transcript,
+  typeLine,
   waiting,
 } from "./browser.mjs";
 
 const file = process.env.KONVERTER_PAGE ?? "build/web/konverter.html";
 const url = pageUrl(file);
-const golden = JSON.parse(readFileSync(new URL("../dialogue.json", import.meta.url)));
 const t = golden.texts;
 let browser;
 
@@ -41,15 +43,6 @@ async function withPage(body, { viewport, address = url } = {}) {
     await page.close();
   }
 }
-
-// Types `keys` and Enter, then waits until the program waits again or ends.
-async function typeLine(page, keys) {
-  await page.keyboard.type(keys);
-  await page.keyboard.press("Enter");
-  await waiting(page);
-}
-
-const endText = (page) => page.$eval("#ended", (e) => (e.hidden ? "" : e.textContent));
 
 // Where the caret is against the end of what the program wrote: the input starts right there.
 const caretAfterText = (page) =>

@@ -9,6 +9,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 import {
   ended,
+  golden,
   launch,
   openPage,
   pageUrl,
@@ -20,7 +21,6 @@ import {
 } from "./browser.mjs";
 
 const site = path.resolve(process.env.KONVERTER_SITE ?? "build/web/site");
-const golden = JSON.parse(readFileSync(new URL("../dialogue.json", import.meta.url)));
 const t = golden.texts;
 let browser;
 
