@@ -124,6 +124,9 @@
       kept = kept.slice(first);
       first = 0;
     }
+    // The end of the transcript stays in view with the button under it, so that "Sisendi lõpp"
+    // can be clicked while a long input is read; the input line wins on a very short screen.
+    endInput.scrollIntoView({ block: "nearest" });
     line.scrollIntoView({ block: "nearest" });
   }
 

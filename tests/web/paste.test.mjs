@@ -17,8 +17,6 @@ after(async () => {
   await browser?.close();
 });
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
 // A look at the page while the program runs: its state, how many pieces the program has written
 // so far, and the transcript's end.
 const look = (page) =>
@@ -27,6 +25,46 @@ const look = (page) =>
     written: window.konverterTap.chunks.length,
     end: document.getElementById("transcript").textContent.slice(-200),
   }));
+
+// The page looks at itself every 50 ms, as far as it is free to: when, the state, how many
+// pieces the program has written and the transcript's end. However fast the machine, the
+// looks cover the whole run.
+const selfSample = (page) =>
+  page.evaluate(() => {
+    const samples = [];
+    window.konverterSamples = samples;
+    const take = () => {
+      const state = document.body.dataset.state;
+      samples.push({
+        at: performance.now(),
+        state,
+        written: window.konverterTap.chunks.length,
+        end: document.getElementById("transcript").textContent.slice(-200),
+      });
+      if (state !== "ended") setTimeout(take, 50);
+    };
+    take();
+  });
+
+// While the program ran, the page was free at least every second, and the transcript moved on
+// between any two of its looks 150 ms or more apart.
+async function checkSamples(page) {
+  const samples = (await page.evaluate(() => window.konverterSamples)).filter(
+    (s) => s.state === "running",
+  );
+  let pairs = 0;
+  for (let i = 0; i + 1 < samples.length; i++) {
+    const gap = samples[i + 1].at - samples[i].at;
+    assert.ok(gap < 1000, `the page was not free for ${gap.toFixed(0)} ms`);
+    const later = samples.find((s) => s.at - samples[i].at >= 150);
+    if (!later) continue;
+    pairs++;
+    assert.ok(later.written > samples[i].written, "the program wrote nothing in 150 ms");
+    assert.notEqual(later.end, samples[i].end, "the transcript stood still for 150 ms");
+  }
+  assert.ok(pairs > 0, `${samples.length} looks while the program ran: too few to compare`);
+  return samples.length;
+}
 
 // The last line, pasted while the program reads the rest. The transcript shows it where it was
 // pasted, as a terminal echoes what is typed ahead.
@@ -59,38 +97,30 @@ test("a pasted 200,000-cycle dialogue runs to its end as on a terminal, as fast 
   for (const cycles of [10000, 200000]) {
     const { page, problems } = await openPage(browser, url);
     try {
+      if (cycles === 200000) await selfSample(page);
       const start = performance.now();
       await paste(page, dialogue(cycles, "y"));
       let slowest = 0;
-      let previous = null;
       if (cycles === 200000) {
-        // While it runs: the page answers within a second, and the transcript moves on between
-        // two looks a second apart. A line pasted meanwhile is read after the others: the end.
-        for (let i = 0; ; i++) {
-          const asked = performance.now();
-          const now = await look(page);
-          slowest = Math.max(slowest, performance.now() - asked);
-          if (now.state === "ended") break;
-          if (previous) {
-            assert.ok(now.written > previous.written, "the program wrote nothing in a second");
-            assert.notEqual(now.end, previous.end, "the transcript stood still for a second");
-          }
-          if (i === 0) await paste(page, LAST);
-          previous = now;
-          await sleep(1000);
-        }
-        assert.ok(previous, "the run ended before a second look");
-      } else {
-        await paste(page, LAST);
+        // While it runs the page answers a script within a second; a line pasted meanwhile is
+        // read after the others: the end.
+        const asked = performance.now();
+        assert.equal((await look(page)).state, "running");
+        slowest = performance.now() - asked;
       }
+      await paste(page, LAST);
       await ended(page);
       const seconds = (performance.now() - start) / 1000;
       rates[cycles] = (cycles + 1) / seconds;
       const end = await finalState(page);
+      const looks = cycles === 200000 ? await checkSamples(page) : 0;
       t.diagnostic(
         `${cycles} cycles: ${seconds.toFixed(2)} s, ${rates[cycles].toFixed(0)} cycles/s, ` +
           `${end.lines} lines kept` +
-          (slowest ? `, the page answered within ${slowest.toFixed(0)} ms while running` : ""),
+          (looks
+            ? `, the page answered within ${slowest.toFixed(0)} ms while running and looked at ` +
+              `itself ${looks} times`
+            : ""),
       );
       assert.equal(end.ended, "Programm lõpetas töö, väljumiskood 1.");
       // The bound, as the hint under the transcript states it.
@@ -113,10 +143,25 @@ test("a pasted 200,000-cycle dialogue runs to its end as on a terminal, as fast 
 test("while a long paste is read, the end of input button still answers: the reprimand, status 0", async () => {
   const { page, problems } = await openPage(browser, url);
   try {
-    await paste(page, dialogue(50000, "y"));
-    await sleep(200);
-    assert.equal(await page.evaluate(() => document.body.dataset.state), "running");
-    await page.click("#end-input");
+    // Long enough (a second or more of reading) that the program still reads it when the button
+    // is clicked, however fast the machine. While it runs each call to the page waits for the
+    // program's next pause, so the state and where the button is come in one look, and the click
+    // is the mouse's own: a few calls in all.
+    await paste(page, dialogue(400000, "y"));
+    const before = await page.evaluate(() => {
+      const box = document.getElementById("end-input").getBoundingClientRect();
+      return { state: document.body.dataset.state, x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    });
+    assert.equal(before.state, "running");
+    await page.mouse.click(before.x, before.y);
+    // The click is taken at once, while the program goes on reading what was pasted.
+    assert.deepEqual(
+      await page.evaluate(() => [
+        document.getElementById("end-input").disabled,
+        document.body.dataset.state,
+      ]),
+      [true, "running"],
+    );
     await ended(page);
     const end = await finalState(page);
     assert.equal(end.ended, "Programm lõpetas töö, väljumiskood 0.");
