@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages what building konverter needs; with --web, also what the web
 # page's build needs; with --release, also what scripts/release.sh needs to make the downloads;
-# with --tests, also what every test needs.
-# Installs only what is missing, except under CI (CI=true) as root, where it always installs (a
-# build as another user, such as the second build of the reproducibility test, only checks).
-# Usage: scripts/setup.sh [--web | --release | --tests]
+# with --native, also what the tests of the program built for this machine need (unit and
+# dialogue tests, static checks, sanitizers, fuzzer, menu validators); with --tests, also what
+# every test needs.
+# Installs only what is missing (a user who is not root, and has no sudo, only hears what).
+# Usage: scripts/setup.sh [--web | --release | --native | --tests]
 set -euo pipefail
 
 # Building the program.
@@ -21,28 +22,28 @@ release=(qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-powerpc64le
          g++-s390x-linux-gnu g++-i686-linux-gnu g++-mingw-w64-x86-64-posix zip unzip
          debhelper dpkg-dev lintian checksec file git wixl msitools faketime
          librsvg2-bin icoutils)
-# The tests, besides: GoogleTest, clang's fuzzer, the static checkers, Wine, man, Python,
-# Chromium and Firefox ESR for the web page, autopkgtest, and the validators of the menu entry and
-# metainfo.
-tests=(libgtest-dev googletest clang libclang-rt-dev clang-tidy clang-format cppcheck wine64
-       man-db groff-base python3 chromium firefox-esr autopkgtest desktop-file-utils appstream)
+# The native tests: GoogleTest, Python, checksec and file for the hardening check, clang's
+# fuzzer, the static checkers, man, and the validators of the menu entry and metainfo.
+native=(libgtest-dev googletest python3 checksec file clang libclang-rt-dev clang-tidy
+        clang-format cppcheck man-db groff-base desktop-file-utils appstream)
+# The other tests, besides: Wine, Chromium and Firefox ESR for the web page, and autopkgtest.
+tests=(wine64 chromium firefox-esr autopkgtest)
 
 packages=("${build[@]}")
 case "${1:-}" in
   "") ;;
   --web) packages+=("${web[@]}") ;;
   --release) packages+=("${web[@]}" "${release[@]}") ;;
-  --tests) packages+=("${web[@]}" "${release[@]}" "${tests[@]}") ;;
-  *) echo "usage: scripts/setup.sh [--web | --release | --tests]" >&2; exit 2 ;;
+  --native) packages+=("${native[@]}") ;;
+  --tests) packages+=("${native[@]}" "${web[@]}" "${release[@]}" "${tests[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--web | --release | --native | --tests]" >&2; exit 2 ;;
 esac
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [[ ${#missing[@]} -eq 0 ]] && [[ "${CI:-}" != "true" || "$(id -u)" -ne 0 ]]; then
-  exit 0
-fi
+[[ ${#missing[@]} -gt 0 ]] || exit 0
 
 sudo=()
 if [[ "$(id -u)" -ne 0 ]]; then
@@ -55,4 +56,4 @@ if [[ "$(id -u)" -ne 0 ]]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update
-"${sudo[@]}" apt-get install -y "${packages[@]}"
+"${sudo[@]}" apt-get install -y "${missing[@]}"

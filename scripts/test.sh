@@ -12,7 +12,7 @@ source scripts/lib/build.sh
 
 # The stages in the order they run: name, then what it checks.
 stages=(
-  "packages      installs what the tests need (scripts/setup.sh --tests)"
+  "packages      installs what the tests need: the native tests' now, the rest meanwhile"
   "readme        README's first command as written; the binary it builds is hardened"
   "release       release build (warnings as errors): unit, end-to-end, terminal, golden, differential"
   "static        clang-format, clang-tidy, cppcheck, no iostreams or std::locale, man pages"
@@ -73,7 +73,31 @@ stage_sanitize() {
   ctest --preset sanitize -j "$jobs"
 }
 
-stage_packages() { scripts/setup.sh --tests; }
+# On a new machine most of the install is the browsers, Wine, Emscripten and the cross
+# compilers, which only the later stages use: they install in the background while the native
+# stages run, and the first stage that needs them waits (apt-get's output in
+# build/packages.log). The native stages neither install nor need them.
+native_stages=" readme release static sanitize release-setup desktop fuzz "
+packages_pid=
+stage_packages() {
+  scripts/setup.sh --native
+  mkdir -p build
+  scripts/setup.sh --tests >build/packages.log 2>&1 &
+  packages_pid=$!
+}
+wait_packages() {
+  [[ -n "$packages_pid" ]] || return 0
+  local pid=$packages_pid status=0 since=$SECONDS
+  packages_pid=
+  wait "$pid" || status=$?
+  if [[ $status -ne 0 ]]; then
+    tail -n 40 build/packages.log
+    echo "scripts/setup.sh --tests failed (status $status)" >&2
+    return "$status"
+  fi
+  costs+=("$(printf '%-14s %5d s' "(installs)" $((SECONDS - since)))")
+  echo "-- the rest of the packages installed; waited $((SECONDS - since)) s"
+}
 stage_release-setup() { scripts/test-release-setup.sh; }
 stage_desktop() { scripts/test-desktop.sh; }
 stage_fuzz() { scripts/fuzz.sh "${FUZZ_SECONDS:-60}"; }
@@ -111,8 +135,10 @@ failed() {
   echo "== $name failed after $((SECONDS - start)) s; the stages before it cost:"
   printf '%s\n' "${costs[@]}"
 }
-trap 'status=$?; [[ $status -eq 0 ]] || failed' EXIT
+# On a failure, an install still running is waited for: a machine is not left with half of it.
+trap 'status=$?; [[ $status -eq 0 ]] || failed; [[ -z "$packages_pid" ]] || wait "$packages_pid"' EXIT
 for name in "${chosen[@]}"; do
+  [[ "$native_stages" == *" $name "* || "$name" == packages ]] || wait_packages
   start=$SECONDS
   echo "== $name"
   "stage_$name"
@@ -120,6 +146,7 @@ for name in "${chosen[@]}"; do
   echo "-- $name: $((SECONDS - start)) s"
 done
 
+wait_packages
 echo "== passed; what each stage cost:"
 printf '%s\n' "${costs[@]}"
 printf '%-14s %5d s\n' total "$SECONDS"
