@@ -137,8 +137,17 @@ def mutants_of(path):
 
 
 def run(cmd, cwd=ROOT, timeout=None, env=None):
-    return subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          timeout=timeout, env=env)
+    # In a process group of its own, which goes whole on a timeout or an interrupt: a test
+    # program that a mutant made hang would otherwise outlive its test runner and hold a core.
+    with subprocess.Popen(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          env=env, start_new_session=True) as proc:
+        try:
+            out, _ = proc.communicate(timeout=timeout)
+        except BaseException:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.communicate()
+            raise
+        return subprocess.CompletedProcess(cmd, proc.returncode, out)
 
 
 def configure():
