@@ -1,5 +1,7 @@
 #include "dialogue/options.h"
 
+#include "units/unit_table.h"
+
 namespace konverter {
 
 namespace {
@@ -25,6 +27,26 @@ constexpr std::string_view kHelp =
     "  --version  n\xE4itab versiooni ja l\xF5petab\n"
     "\n"
     "Vaata ka: man konverter\n";
+
+// The help's unit line: the table's bit units, then its byte units, each in the table's order,
+// "\xDChikud: b, Kb, ... Tb (bitid) ja B, KB, ... TB (baidid)".
+constexpr bool helpListsEveryUnit() {
+  constexpr std::string_view kLead = "\xDChikud: ";
+  std::string_view rest = kHelp.substr(kHelp.find(kLead) + kLead.size());
+  constexpr std::size_t kRows = kUnitCount / 2;
+  for (std::size_t i = 0; i < kUnitCount; ++i) {
+    if (!rest.starts_with(kUnits[i].name)) return false;
+    rest.remove_prefix(kUnits[i].name.size());
+    const std::string_view after = i + 1 == kRows        ? " (bitid) ja "
+                                   : i + 1 == kUnitCount ? " (baidid);"
+                                                         : ", ";
+    if (!rest.starts_with(after)) return false;
+    rest.remove_prefix(after.size());
+  }
+  return true;
+}
+static_assert(kHelp.find("\xDChikud: ") != std::string_view::npos && helpListsEveryUnit(),
+              "the help's unit line is not the unit table");
 
 constexpr std::string_view kVersion = "konverter " KONVERTER_VERSION
                                       "\n"
