@@ -132,7 +132,11 @@ EOF
 "$wine" reg query "$uninstall\\$code" /v Publisher | tr -d '\r' |
   grep -qxF '    Publisher    REG_SZ    The konverter authors' ||
   { echo "Add or Remove Programs: not published by The konverter authors" >&2; exit 1; }
-echo "the shortcut and Add or Remove Programs show $icon; publisher The konverter authors"
+"$wine" reg query "$uninstall\\$code" /v NoModify | tr -d '\r' |
+  grep -qxF '    NoModify    REG_DWORD    0x1' ||
+  { echo "Add or Remove Programs offers to modify konverter" >&2; exit 1; }
+echo "the shortcut and Add or Remove Programs show $icon; publisher The konverter authors;" \
+  "no Modify"
 
 echo "== uninstall"
 msiexec /x "$msi"
