@@ -70,15 +70,12 @@ scripts/build-web.sh >build/web/release.log 2>&1 || { cat build/web/release.log;
 # The page's program, run under Node, holds the dialogue (in UTF-8, as the page shows it).
 python3 tests/golden.py --utf8 -- node tests/web/run-node.mjs build/web/obj/konverter.js
 cp build/web/konverter.html "$dist/konverter-$version-web.html"
-# The web site: one top folder, every file with the commit's time, a deterministic zip.
+# The web site: one top folder, a deterministic zip.
 site=konverter-$version-web-site
 stage=$(mktemp -d)
 cp -r build/web/site "$stage/$site"
 chmod 755 "$stage/$site" && chmod 644 "$stage/$site"/*
-TZ=UTC touch -d "@$SOURCE_DATE_EPOCH" "$stage/$site" "$stage/$site"/*
-rm -f "$dist/$site.zip"
-(cd "$stage" && find "$site" -type f | LC_ALL=C sort |
-  TZ=UTC zip -X -D -9 -q "$(realpath -m "$OLDPWD/$dist/$site.zip")" -@)
+zip_folder "$stage" "$site" "$dist/$site.zip"
 rm -rf "$stage"
 unzip -Z1 "$dist/$site.zip"
 

@@ -56,9 +56,18 @@ pack_tarball() {
   rm -rf "$stage"
 }
 
-# pack_zip EXE OUT.zip TOP: the Windows download, a deterministic zip (sorted entries, no extra
-# fields, the commit's time in UTC) of TOP/ holding EXE, stripped, README.md, LICENSE and
-# CHANGELOG.md.
+# zip_folder DIR TOP OUT.zip: a deterministic zip of the files of DIR/TOP (a folder of files):
+# sorted entries, no extra fields, every file with the commit's time in UTC.
+zip_folder() {
+  local dir=$1 top=$2 out
+  out=$(realpath -m "$3")
+  TZ=UTC touch -d "@$(source_date_epoch)" "$dir/$top"/*
+  rm -f "$out"
+  (cd "$dir" && find "$top" -type f | LC_ALL=C sort | TZ=UTC zip -X -D -9 -q "$out" -@)
+}
+
+# pack_zip EXE OUT.zip TOP: the Windows download, a deterministic zip of TOP/ holding EXE,
+# stripped, README.md, LICENSE and CHANGELOG.md.
 pack_zip() {
   local exe=$1 out=$2 top=$3 stage
   stage=$(mktemp -d)
@@ -66,10 +75,7 @@ pack_zip() {
   x86_64-w64-mingw32-strip -o "$stage/$top/konverter.exe" "$exe"
   chmod 755 "$stage/$top/konverter.exe"
   install -m 644 README.md LICENSE CHANGELOG.md "$stage/$top/"
-  TZ=UTC touch -d "@$(source_date_epoch)" "$stage/$top"/*
-  rm -f "$out"
-  (cd "$stage" && find "$top" -type f | LC_ALL=C sort |
-    TZ=UTC zip -X -D -9 -q "$(realpath -m "$OLDPWD/$out")" -@)
+  zip_folder "$stage" "$top" "$out"
   rm -rf "$stage"
 }
 
