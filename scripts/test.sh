@@ -18,10 +18,10 @@ stages=(
   "readme        README's first command as written; the binary it builds is hardened"
   "release       release build (warnings as errors): unit, end-to-end, terminal, golden, differential"
   "static        clang-format, clang-tidy, cppcheck, no iostreams or std::locale, man pages"
+  "fuzz          the dialogue fuzzer for \$FUZZ_SECONDS (60) seconds"
   "sanitize      the same tests under ASan and UBSan"
   "release-setup scripts/release.sh installs what it needs before anything else"
   "desktop       menu entry, metainfo and icon: validators and cmake --install"
-  "fuzz          the dialogue fuzzer for \$FUZZ_SECONDS (60) seconds"
   "windows       Windows build: the zip, unit tests, end-to-end and differential under Wine"
   "msi           the Windows installer installed, run and uninstalled under Wine"
   "cross         arm64, armhf, ppc64el, s390x, i386 under qemu-user; -static link flags"
@@ -78,8 +78,9 @@ stage_sanitize() {
 # On a new machine most of the install is the browsers, Wine, Emscripten and the cross
 # compilers, which only the later stages use: they install in the background while the native
 # stages run, and the first stage that needs them waits (apt-get's output in
-# build/packages.log). The native stages neither install nor need them.
-native_stages=" readme release static sanitize release-setup desktop fuzz "
+# build/packages.log). The native stages neither install nor need them; the fuzzer, which runs
+# for a set time on one core, comes before the sanitizers' build and tests, which want both.
+native_stages=" readme release static fuzz sanitize release-setup desktop "
 packages_pid=
 stage_packages() {
   scripts/setup.sh --native
