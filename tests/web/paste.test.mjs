@@ -17,15 +17,6 @@ after(async () => {
   await browser?.close();
 });
 
-// A look at the page while the program runs: its state, how many pieces the program has written
-// so far, and the transcript's end.
-const look = (page) =>
-  page.evaluate(() => ({
-    state: document.body.dataset.state,
-    written: window.konverterTap.chunks.length,
-    end: document.getElementById("transcript").textContent.slice(-200),
-  }));
-
 // The page looks at itself every 50 ms, as far as it is free to: when, the state, how many
 // pieces the program has written and the transcript's end. However fast the machine, the
 // looks cover the whole run.
@@ -105,7 +96,7 @@ test("a pasted 200,000-cycle dialogue runs to its end as on a terminal, as fast 
         // While it runs the page answers a script within a second; a line pasted meanwhile is
         // read after the others: the end.
         const asked = performance.now();
-        assert.equal((await look(page)).state, "running");
+        assert.equal(await page.evaluate(() => document.body.dataset.state), "running");
         slowest = performance.now() - asked;
       }
       await paste(page, LAST);
@@ -150,7 +141,8 @@ test("while a long paste is read, the end of input button still answers: the rep
     await paste(page, dialogue(400000, "y"));
     const before = await page.evaluate(() => {
       const box = document.getElementById("end-input").getBoundingClientRect();
-      return { state: document.body.dataset.state, x: box.x + box.width / 2, y: box.y + box.height / 2 };
+      const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+      return { state: document.body.dataset.state, x, y };
     });
     assert.equal(before.state, "running");
     await page.mouse.click(before.x, before.y);
