@@ -43,7 +43,8 @@ constexpr bool helpListsEveryUnit() {
     if (!rest.starts_with(after)) return false;
     rest.remove_prefix(after.size());
   }
-  return true;
+  // The whole list was read: what follows it in the help comes next.
+  return rest.starts_with(" iga eesliide\n");
 }
 static_assert(kHelp.find("\xDChikud: ") != std::string_view::npos && helpListsEveryUnit(),
               "the help's unit line is not the unit table");
