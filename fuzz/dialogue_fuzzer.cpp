@@ -7,7 +7,7 @@
 
 #include "../tests/expected_text.h"
 #include "bytes/memory.h"
-#include "dialogue/cycle.h"
+#include "run/run.h"
 #include "units/unit_table.h"
 
 namespace {
@@ -48,11 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Small buffers and a few bytes a read: numbers and words meet every boundary.
   MemorySink outBuf(64);
   MemorySource in(std::string(reinterpret_cast<const char*>(data), size), 7, &outBuf, 16);
-  Reader reader(in);
-  Writer writer(outBuf);
-  RunState state;
-  writeBanner(writer);
-  const Ending ending = converse(state, reader, writer);
+  // The run as the program makes it; the process's end after N or n only records the status.
+  static int exited;
+  exited = -1;
+  const int status = runDialogue({in, outBuf}, [](int s) { exited = s; });
+  check(exited == -1 || exited == status);
 
   const std::string outText = outBuf.str();
   string_view out = outText;
@@ -74,11 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     expect(out, kQuestion);
     if (out.empty()) {
-      check(ending == Ending::Declined);
+      check(status == 1 && exited == 1);
       break;
     }
     if (out == kReprimand) {
-      check(ending == Ending::Reprimanded);
+      check(status == 0 && exited == -1);
       break;
     }
   }

@@ -14,9 +14,8 @@
 
 #include "console/fd_sink.h"
 #include "console/fd_source.h"
-#include "dialogue/cycle.h"
-#include "dialogue/konvert_loop.h"
 #include "expected_text.h"
+#include "run/run.h"
 
 namespace konverter {
 namespace {
@@ -89,20 +88,21 @@ struct Outcome {
   std::string err;  // what standard error got
 };
 
+// The status the run handed to the process's end, when it did.
+int exited = -1;
+
 // Runs the dialogue as the process does, standard error going to a file, and what it ended with.
 Outcome run(Script& s) {
   script = &s;
   FdSink out(1, false, kScripted);
   FdSource in(0, out, kScripted);
-  Reader reader(in);
-  Writer writer(out);
-  RunState state;
-  writeBanner(writer);
-  const Ending ending = converse(state, reader, writer);
   std::FILE* err = std::tmpfile();
+  exited = -1;
   Outcome o{};
-  o.status = finishRun(
-      out, &in, ending == Ending::Declined ? ExitStatus::Declined : ExitStatus::Finished, err);
+  o.status =
+      runDialogue({in, out, TextForm::Latin1, nullptr, err}, [](int status) { exited = status; });
+  // The process ends through the run's exit only after N or n, and with the status it gives.
+  EXPECT_TRUE(exited == -1 || exited == o.status);
   o.readError = in.error();
   o.writeError = out.error();
   std::rewind(err);

@@ -2,7 +2,7 @@
 
 #include "dialogue/reader.h"
 #include "dialogue/writer.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 namespace konverter {
 

@@ -1,10 +1,14 @@
-#include "dialogue/konvert_loop.h"
+#include "run/run.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
+
+#include "bytes/memory.h"
+#include "expected_text.h"
 
 namespace konverter {
 namespace {
@@ -40,6 +44,46 @@ TEST(IoErrorStatus, IsTwoAndNamesTheSavedErrorsWhateverErrnoHoldsLater) {
     // A later call (a read, a poll) may have left another error in errno.
     EXPECT_EQ(finish(r.readError, r.writeError, EINTR), std::make_pair(r.status, r.message))
         << r.readError << ", " << r.writeError;
+  }
+}
+
+// The status the run handed to the process's end, or -1.
+int exited = -1;
+
+// How a run ends: through the process's end, with the status it returns, only after N or n.
+TEST(RunDialogue, EndsTheProcessOnlyWhenDeclined) {
+  const struct {
+    const char* input;
+    int status;
+    int exited;
+    std::string tail;
+  } rows[] = {
+      {"5 KB B n\n", 1, 1, kQuestion},
+      {"5 KB B N", 1, 1, kQuestion},
+      {"5 KB B jah\n", 0, -1, kQuestion + kReprimand},
+      {"", 0, -1, kQuestion + kReprimand},
+  };
+  for (const auto& r : rows) {
+    MemorySink out;
+    MemorySource in(r.input, std::string::npos, &out);
+    exited = -1;
+    EXPECT_EQ(runDialogue({in, out}, [](int status) { exited = status; }), r.status) << r.input;
+    EXPECT_EQ(exited, r.exited) << r.input;
+    EXPECT_TRUE(out.str().starts_with(kBanner)) << r.input;
+    EXPECT_TRUE(out.str().ends_with(r.tail)) << r.input;
+  }
+}
+
+TEST(RunOption, AnswersHelpAndVersionAndNothingElse) {
+  for (const char* arg : {"--help", "--version"}) {
+    MemorySink out;
+    EXPECT_EQ(runOption(arg, out, TextForm::Latin1, stderr), 0) << arg;
+    EXPECT_FALSE(out.str().empty()) << arg;
+  }
+  for (const char* arg : {"-h", "--HELP", "--help=1", "", "5"}) {
+    MemorySink out;
+    EXPECT_EQ(runOption(arg, out, TextForm::Latin1, stderr), std::nullopt) << arg;
+    EXPECT_EQ(out.str(), "") << arg;
   }
 }
 

@@ -1,0 +1,70 @@
+#include "run/run.h"
+
+#include <cstring>
+
+#include "dialogue/cycle.h"
+#include "dialogue/konvert_loop.h"
+#include "dialogue/options.h"
+#include "dialogue/reader.h"
+#include "run/exit_status.h"
+#include "state/run_state.h"
+
+namespace konverter {
+
+namespace {
+
+// Drains `out` and gives the exit status of a run that ended as `ending`: that, unless a read from
+// `in` (when given) or a write to `out` failed.
+int finish(Sink& out, const Source* in, ExitStatus ending, std::FILE* err) {
+  out.drain();
+  const int status = ioErrorStatus(in != nullptr ? in->error() : 0, out.error(), err);
+  return status != 0 ? status : code(ending);
+}
+
+// What the dialogue calls on N or n: the status of a declined run, handed to the process's end.
+class EndOnDecline final : public Decline {
+ public:
+  EndOnDecline(const Streams& io, Exit exit) : io_(io), exit_(exit) {}
+
+  void operator()() override {
+    status_ = finish(io_.out, &io_.in, ExitStatus::Declined, io_.err);
+    exit_(*status_);
+  }
+
+  // The status given to the process's end, once the user declined.
+  const std::optional<int>& status() const { return status_; }
+
+ private:
+  const Streams& io_;
+  Exit exit_;
+  std::optional<int> status_;
+};
+
+}  // namespace
+
+int ioErrorStatus(int readError, int writeError, std::FILE* err) {
+  if (readError != 0) std::fprintf(err, "konverter: read error: %s\n", std::strerror(readError));
+  if (writeError != 0) std::fprintf(err, "konverter: write error: %s\n", std::strerror(writeError));
+  return code(readError != 0 || writeError != 0 ? ExitStatus::IoError : ExitStatus::Finished);
+}
+
+int runDialogue(const Streams& io, Exit exit) {
+  // The run state lives as long as the process: the program ends inside this call or right after
+  // it returns.
+  RunState state;
+  Reader reader(io.in);
+  Writer writer(io.out, io.form, io.typed);
+  EndOnDecline end(io, exit);
+  writeBanner(writer);
+  konvertLoop(state, reader, writer, end);
+  if (end.status()) return *end.status();
+  return finish(io.out, &io.in, ExitStatus::Finished, io.err);
+}
+
+std::optional<int> runOption(std::string_view arg, Sink& out, TextForm form, std::FILE* err) {
+  Writer answer(out, form);
+  if (!writeOption(arg, answer)) return std::nullopt;
+  return finish(out, nullptr, ExitStatus::Finished, err);
+}
+
+}  // namespace konverter
