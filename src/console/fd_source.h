@@ -10,13 +10,13 @@ namespace konverter {
 // other failure (a folder, a failing disk, a closed descriptor) is the source's error.
 class FdSource final : public Source {
  public:
-  FdSource(int fd, Sink& tied, const FdCalls& calls = kPlatformCalls);
+  FdSource(int fd, Sink& tied, FdCalls calls = kPlatformCalls);
 
  private:
   std::size_t readSome(char* p, std::size_t n) override;
 
   int fd_;
-  const FdCalls& calls_;
+  FdCalls calls_;  // a copy: the caller's may be a temporary
 };
 
 }  // namespace konverter

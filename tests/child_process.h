@@ -1,0 +1,48 @@
+// For the tests of the file descriptor sink and source on real pipes: the other end of each pipe
+// is a child process (threads are not dependable under every emulator), and signals whose
+// handlers are installed without SA_RESTART make a blocked read or write return early (EINTR, or
+// a write that took only part of the buffer).
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace konverter {
+
+// SIGUSR1 with a handler that does nothing and no SA_RESTART, for the life of the object.
+class InterruptingSignal {
+ public:
+  InterruptingSignal() {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigaction(SIGUSR1, &action, &old_);
+  }
+  ~InterruptingSignal() { sigaction(SIGUSR1, &old_, nullptr); }
+  InterruptingSignal(const InterruptingSignal&) = delete;
+  InterruptingSignal& operator=(const InterruptingSignal&) = delete;
+
+  // Interrupts `pid` a few times while it waits.
+  static void interrupt(pid_t pid) {
+    for (int i = 0; i < 5; ++i) {
+      usleep(20000);
+      kill(pid, SIGUSR1);
+    }
+  }
+
+ private:
+  struct sigaction old_ {};
+};
+
+// The child's exit status, or -1.
+inline int waitFor(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace konverter
