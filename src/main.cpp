@@ -24,6 +24,6 @@ int main(int argc, char* argv[]) {
   static FdSource in(0, out);
   // exit rather than return: the same for a native program, and the web page learns the status
   // only from an exit made after the program has waited for input.
-  std::exit(runDialogue({in, out, kind.form, typedToUtf8, stderr},
+  std::exit(runDialogue({in, out, kind.form, typedToUtf8, stderr, ownsWindow()},
                         [](int status) { std::exit(status); }));
 }

@@ -78,5 +78,25 @@ TEST(WindowsConsole, WritesAllTheTextOrFailsOnce) {
   }
 }
 
+// The console is the program's own only when it is the one process attached to it: a shell
+// that started it shares it, and a failed call (0) owns nothing.
+unsigned long attached = 0;
+
+TEST(WindowsConsole, IsOwnOnlyWhenNoOtherProcessSharesIt) {
+  const struct {
+    unsigned long processes;
+    bool own;
+  } rows[] = {{1, true}, {2, false}, {3, false}, {0, false}};
+  for (const auto& r : rows) {
+    attached = r.processes;
+    EXPECT_EQ(consoleIsOwn([](unsigned long* ids, unsigned long size) {
+                for (unsigned long i = 0; i < size && i < attached; ++i) ids[i] = 100 + i;
+                return attached;
+              }),
+              r.own)
+        << r.processes << " processes";
+  }
+}
+
 }  // namespace
 }  // namespace konverter

@@ -19,6 +19,8 @@
 #define KONVERTER_UNKNOWN "Tundmatu laiend! Kasuta b, Kb, Mb, Gb, Tb, B, KB, MB, GB v\xF5i TB.\n\n"
 #define KONVERTER_QUESTION "\n\nKas soovid veel midagi konvertida? (Y/N)"
 #define KONVERTER_REPRIMAND "Kirjuta kas Y v\xF5i N!"
+/* After the dialogue, in a window of the program's own that closes when it ends. */
+#define KONVERTER_CLOSE_WINDOW "\n\nAkna sulgemiseks vajuta Enter."
 
 #ifdef __cplusplus
 #include <string>
@@ -33,6 +35,7 @@ inline const std::string kResultEnd = KONVERTER_RESULT_END;
 inline const std::string kUnknown = KONVERTER_UNKNOWN;
 inline const std::string kQuestion = KONVERTER_QUESTION;
 inline const std::string kReprimand = KONVERTER_REPRIMAND;
+inline const std::string kCloseWindow = KONVERTER_CLOSE_WINDOW;
 
 // The program's 8-bit `text` in UTF-8, as an output that takes UTF-8 gets it: a byte from 0x80
 // up becomes two.

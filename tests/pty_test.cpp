@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,11 +71,30 @@ class Terminal {
     return screen_;
   }
 
+  // Presses keys that the terminal does not echo.
+  void press(const std::string& keys) {
+    if (failed_) return;
+    ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
   // Types a line; the terminal echoes it.
   void type(const std::string& line) {
     if (failed_) return;
     ASSERT_EQ(write(fd_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     want_ += line;
+  }
+
+  // Whether the program is still running after `wait`, having not ended by itself.
+  bool runsAfter(std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        waited_ = true;
+        return false;
+      }
+      poll(nullptr, 0, 10);
+    }
+    return true;
   }
 
   int exitStatus() {
@@ -153,6 +173,66 @@ TEST(Terminal, OwnTextsInTheTerminalsCharacterSet) {
     t.expectScreen(kAskUnit + kEcho + "5k\xF5" + kEchoEnd + kAskUnit +
                    shown(kUnknown + kQuestion + kReprimand, r.utf8));
     EXPECT_EQ(t.exitStatus(), 0);
+  }
+}
+
+// The command of the menu entry, with konverter the program built here.
+std::vector<std::string> menuEntryCommand() {
+  std::ifstream entry(KONVERTER_DESKTOP_ENTRY);
+  std::string line;
+  while (std::getline(entry, line) && !line.starts_with("Exec=")) {
+  }
+  std::vector<std::string> command;
+  std::istringstream words(line.substr(5));
+  for (std::string word; words >> word;)
+    command.push_back(word == "konverter" ? KONVERTER_PATH : word);
+  return command;
+}
+
+// Started by the menu entry, the program owns its terminal, which closes when it ends: unless the
+// user declined, it says so and waits for Enter. Started from a shell, or by a shell that the
+// entry's command would start, it ends at once.
+TEST(Terminal, TheMenuEntrysWindowWaitsForEnterUnlessDeclined) {
+  const std::vector<std::string> entry = menuEntryCommand();
+  ASSERT_GE(entry.size(), 2u) << "no Exec line with konverter in " KONVERTER_DESKTOP_ENTRY;
+  std::string shared = "exec 2>&1;";
+  for (const auto& word : entry) shared += " '" + word + "'";
+  const struct {
+    const char* name;
+    std::vector<std::string> command;
+    std::string answer;
+    std::string after;
+    int status;
+  } rows[] = {
+      {"the entry, a reprimand", entry, "jah\n", kReprimand + kCloseWindow, 0},
+      {"the entry, the end of the input", entry, "\x04", kReprimand + kCloseWindow, 0},
+      {"the entry, N", entry, "N\n", "", 1},
+      {"a shell runs the entry's command",
+       {"sh", "-c", shared + "; exit $?"},
+       "jah\n",
+       kReprimand,
+       0},
+      {"konverter alone", {KONVERTER_PATH}, "jah\n", kReprimand, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Terminal t({}, r.command);
+    t.expectScreen(kBanner + kAskQuantity);
+    t.type("5 KB B\n");
+    t.expectScreen(kAskUnit + kEcho + "5KB" + kEchoEnd + kAskUnit + "5.00KB" + kSame + "5120.00B" +
+                   kResultEnd + kQuestion);
+    // Ctrl-D ends the input; the terminal does not echo it.
+    if (r.answer == "\x04") {
+      t.press(r.answer);
+    } else {
+      t.type(r.answer);
+    }
+    t.expectScreen(r.after);
+    if (r.after.ends_with(kCloseWindow)) {
+      EXPECT_TRUE(t.runsAfter(std::chrono::milliseconds(300))) << "the window closed by itself";
+      t.type("\n");
+    }
+    EXPECT_EQ(t.exitStatus(), r.status);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bytes/memory.h"
 #include "expected_text.h"
@@ -71,6 +72,67 @@ TEST(RunDialogue, EndsTheProcessOnlyWhenDeclined) {
     EXPECT_EQ(exited, r.exited) << r.input;
     EXPECT_TRUE(out.str().starts_with(kBanner)) << r.input;
     EXPECT_TRUE(out.str().ends_with(r.tail)) << r.input;
+  }
+}
+
+// A terminal's input: each read hands the next of `lines` ("" is the end of the input, after
+// which a terminal may still give more), then the input ends.
+class Typed final : public Source {
+ public:
+  Typed(std::vector<std::string> lines, Sink& tied)
+      : Source(4096, &tied), lines_(std::move(lines)) {}
+  std::size_t reads = 0;
+
+ private:
+  std::size_t readSome(char* p, std::size_t n) override {
+    if (reads++ >= lines_.size()) return 0;
+    return lines_[reads - 1].copy(p, n);
+  }
+  std::vector<std::string> lines_;
+};
+
+// In a window of its own the run waits for a line typed after the dialogue, unless the user
+// declined; typed-ahead words do not close the window.
+TEST(RunDialogue, InAWindowOfItsOwnWaitsForEnterUnlessDeclined) {
+  const struct {
+    const char* name;
+    bool ownWindow;
+    std::vector<std::string> lines;
+    int status;
+    std::string tail;
+    std::size_t reads;
+  } rows[] = {
+      {"reprimand", true, {"5 KB B jah more\n", "\n"}, 0, kReprimand + kCloseWindow, 2},
+      {"declined", true, {"5 KB B n\n", "\n"}, 1, kQuestion, 1},
+      {"a line typed in parts",
+       true,
+       {"5 KB B j\n", "ab", "c\n", "\n"},
+       0,
+       kReprimand + kCloseWindow,
+       3},
+      {"the end of the input at the question",
+       true,
+       {"5 KB B\n", "", "\n"},
+       0,
+       kQuestion + kReprimand + kCloseWindow,
+       3},
+      {"the end of the input after the text",
+       true,
+       {"5 KB B j\n", ""},
+       0,
+       kReprimand + kCloseWindow,
+       2},
+      {"a shared terminal", false, {"5 KB B jah\n", "\n"}, 0, kQuestion + kReprimand, 1},
+  };
+  for (const auto& r : rows) {
+    MemorySink out;
+    Typed in(r.lines, out);
+    Streams io{in, out};
+    io.ownWindow = r.ownWindow;
+    exited = -1;
+    EXPECT_EQ(runDialogue(io, [](int status) { exited = status; }), r.status) << r.name;
+    EXPECT_TRUE(out.str().ends_with(r.tail)) << r.name;
+    EXPECT_EQ(in.reads, r.reads) << r.name;
   }
 }
 

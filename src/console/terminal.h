@@ -14,6 +14,13 @@ namespace konverter {
 // as they are. Whether the platform's console takes the bytes does not depend on `audience`.
 OutputKind outputKind(int fd, Audience audience = Audience::Anyone);
 
+// Whether the program runs in a console window or terminal of its own, which closes when the
+// program ends: standard input and output are that console or terminal, and no shell shares it.
+// On Windows, the console's only process is this one (started from the Start menu or Explorer);
+// on POSIX, the menu entry started it (it sets KONVERTER_OWN_WINDOW=1) as the leader of the
+// terminal's session. Never for a web page.
+bool ownsWindow();
+
 // What the user typed on a terminal that gets UTF-8, as UTF-8: on a Windows console, converted
 // from the console's input code page; elsewhere, where such a terminal types UTF-8, as it is.
 std::string typedToUtf8(std::string_view typed);

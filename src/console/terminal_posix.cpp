@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/terminal.h"
@@ -17,6 +18,13 @@ OutputKind outputKind(int fd, Audience audience) {
   if (std::setlocale(LC_CTYPE, "") == nullptr) return {};
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) return {};
   return {TextForm::Utf8, false};
+}
+
+bool ownsWindow() {
+  const char* entry = std::getenv("KONVERTER_OWN_WINDOW");
+  // The session leader: the terminal ran konverter itself, not a shell that ran it.
+  return entry != nullptr && std::strcmp(entry, "1") == 0 && isatty(0) != 0 && isatty(1) != 0 &&
+         getsid(0) == getpid();
 }
 
 std::string typedToUtf8(std::string_view typed) { return std::string(typed); }

@@ -6,6 +6,9 @@ namespace konverter {
 // terminal, and what is typed arrives in UTF-8.
 OutputKind outputKind(int, Audience) { return {TextForm::Utf8, true}; }
 
+// The page stays open after the program ends, and offers a new run.
+bool ownsWindow() { return false; }
+
 std::string typedToUtf8(std::string_view typed) { return std::string(typed); }
 
 }  // namespace konverter

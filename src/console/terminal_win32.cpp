@@ -32,6 +32,21 @@ OutputKind outputKind(int fd, Audience) {
   return {TextForm::Utf8, true};
 }
 
+unsigned long getConsoleProcessList(unsigned long* ids, unsigned long size) {
+  return GetConsoleProcessList(ids, size);
+}
+
+bool consoleIsOwn(ConsoleProcesses processes) {
+  unsigned long ids[2] = {};
+  return processes(ids, 2) == 1;
+}
+
+bool ownsWindow() {
+  DWORD mode = 0;
+  return GetConsoleMode(handleOf(0), &mode) != 0 && GetConsoleMode(handleOf(1), &mode) != 0 &&
+         consoleIsOwn();
+}
+
 std::string typedToUtf8(std::string_view typed) {
   const std::wstring wide = toWide(GetConsoleCP(), typed);
   const int size = static_cast<int>(wide.size());

@@ -12,6 +12,8 @@ constexpr std::string_view kUnitPrompt = "Sisesta laiend (b, B, KB, jne): ";
 constexpr std::string_view kUnknownUnit =
     "Tundmatu laiend! Kasuta b, Kb, Mb, Gb, Tb, B, KB, MB, GB v\xF5i TB.";
 constexpr std::string_view kReprimand = "Kirjuta kas Y v\xF5i N!";
+// Where the program's window closes when it ends: a blank line, then what closes it.
+constexpr std::string_view kCloseWindow = "\n\nAkna sulgemiseks vajuta Enter.";
 // Texts that follow each other without a read in between go out in one piece: the end of the
 // echo line with the second unit prompt, and the end of the result line with the question.
 constexpr std::string_view kEchoEnd = " milleks:\nSisesta laiend (b, B, KB, jne): ";
@@ -70,6 +72,8 @@ static_assert(kUnknownUnit.starts_with(kUnknownUnitLead) && kUnknownUnit.ends_wi
               "the unknown-unit message does not list the unit table");
 
 }  // namespace
+
+void writeCloseWindow(Writer& out) { out.text(kCloseWindow); }
 
 void writeBanner(Writer& out) {
   out.text(kBannerTitle);

@@ -40,6 +40,14 @@ class EndOnDecline final : public Decline {
   std::optional<int> status_;
 };
 
+// Waits for a line typed after now: what was typed ahead in the dialogue does not count. Returns
+// at the first line end, or when the input ends or fails.
+void waitForLine(Source& in) {
+  for (in.next = in.end; in.fill(0); in.next = in.end) {
+    if (std::memchr(in.next, '\n', static_cast<std::size_t>(in.end - in.next)) != nullptr) return;
+  }
+}
+
 }  // namespace
 
 int ioErrorStatus(int readError, int writeError, std::FILE* err) {
@@ -58,7 +66,12 @@ int runDialogue(const Streams& io, Exit exit) {
   writeBanner(writer);
   konvertLoop(state, reader, writer, end);
   if (end.status()) return *end.status();
-  return finish(io.out, &io.in, ExitStatus::Finished, io.err);
+  const int status = finish(io.out, &io.in, ExitStatus::Finished, io.err);
+  if (io.ownWindow && io.out.error() == 0) {
+    writeCloseWindow(writer);
+    waitForLine(io.in);  // drains the text first
+  }
+  return status;
 }
 
 std::optional<int> runOption(std::string_view arg, Sink& out, TextForm form, std::FILE* err) {

@@ -20,6 +20,8 @@ struct Streams {
   Writer::TypedToUtf8 typed = nullptr;
   // Where a failed read or write is said.
   std::FILE* err = stderr;
+  // The program has a window of its own that closes when it ends (see ownsWindow()).
+  bool ownWindow = false;
 };
 
 // Ends the process with `status`: std::exit in the program. A test's may return; the run then
@@ -28,7 +30,9 @@ using Exit = void (*)(int status);
 
 // Runs the whole dialogue: the banner, konvertLoop, everything written drained, and a failed read
 // or write said once on `err`. Gives the exit status: to `exit` from inside the dialogue when the
-// user declines, otherwise as its result.
+// user declines, otherwise as its result. In a window of its own, a dialogue that did not end
+// with N or n then says that Enter closes the window, and waits for a line end or the end of the
+// input (the user asked for nothing else, and the window would vanish with the last text).
 int runDialogue(const Streams& io, Exit exit);
 
 // Answers the option `arg` (--help, --version) on `out` in `form` and gives the exit status; gives
