@@ -1,11 +1,12 @@
 // Shared by the browser tests, the page runner and the benchmark: Debian's Chromium, headless,
-// driven with puppeteer-core from the build tree (scripts/test-web.sh installs it there), and a
-// tap on the page's program that records its output bytes and exit status.
-import { existsSync, readFileSync } from "node:fs";
-import http from "node:http";
+// driven with puppeteer-core from the build tree (scripts/test-web.sh installs it there), with the
+// tap of common.mjs on the page's program that records its output bytes and exit status.
 import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
+import { tap, tapped } from "./common.mjs";
+
+export { dialogue, golden, serve } from "./common.mjs";
 
 export const modules =
   process.env.KONVERTER_NODE_MODULES ?? path.resolve("build/web/npm/node_modules");
@@ -51,36 +52,6 @@ export function launch({ firefox = false, app = null } = {}) {
 
 export const pageUrl = (file) => pathToFileURL(path.resolve(file)).href;
 
-// Runs in the page before its scripts: wraps the program's factory so that the test sees every
-// byte the program writes and its exit status, untouched by the page.
-function tap() {
-  let factory;
-  window.konverterTap = { chunks: [], status: null };
-  Object.defineProperty(window, "createKonverter", {
-    configurable: true,
-    get: () =>
-      factory &&
-      ((module) => {
-        const tapped = { chunks: [], status: null };
-        window.konverterTap = tapped;
-        const output = module.konverterOutput;
-        const onExit = module.onExit;
-        module.konverterOutput = (fd, bytes) => {
-          if (fd === 1) tapped.chunks.push(bytes.slice());
-          output(fd, bytes);
-        };
-        module.onExit = (status) => {
-          tapped.status = status;
-          onExit(status);
-        };
-        return factory(module);
-      }),
-    set: (value) => {
-      factory = value;
-    },
-  });
-}
-
 // A new tab on `url` with the tap, collecting console errors, page errors and every request.
 export async function openPage(browser, url, viewport = { width: 1280, height: 800 }) {
   const page = await browser.newPage();
@@ -114,9 +85,6 @@ export async function typeLine(page, keys) {
 // What the page says when the program has ended, or "" while it runs.
 export const endText = (page) =>
   page.$eval("#ended", (e) => (e.hidden ? "" : e.textContent));
-
-// The golden sessions and the program's texts (tests/dialogue.json).
-export const golden = JSON.parse(readFileSync(new URL("../dialogue.json", import.meta.url)));
 
 export function ended(page) {
   return page.waitForFunction(() => document.body.dataset.state === "ended", {
@@ -158,68 +126,9 @@ export async function runPasted(page, text) {
 
 // The bytes the program wrote to standard output and its exit status, once it has ended.
 export async function programOutput(page) {
-  const { base64, status } = await page.evaluate(() => {
-    const { chunks, status } = window.konverterTap;
-    let binary = "";
-    for (const chunk of chunks) {
-      for (let i = 0; i < chunk.length; i += 0x8000) {
-        binary += String.fromCharCode(...chunk.subarray(i, i + 0x8000));
-      }
-    }
-    return { base64: btoa(binary), status };
-  });
+  const { base64, status } = await page.evaluate(tapped);
   return { bytes: Buffer.from(base64, "base64"), status };
 }
 
 export const transcript = (page) =>
   page.$eval("#transcript", (t) => t.textContent);
-
-// A static web server on 127.0.0.1 at a free port, serving the folder that `root()` names at the
-// time of each request (a test may switch it to a new release), as a static host does. Logs the
-// paths asked for. Close it with `close()`.
-const types = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript; charset=utf-8",
-  ".webmanifest": "application/manifest+json",
-  ".png": "image/png",
-  ".svg": "image/svg+xml",
-};
-export async function serve(root) {
-  const asked = [];
-  const server = http.createServer((req, res) => {
-    const file = decodeURIComponent(new URL(req.url, "http://host").pathname).replace(
-      /\/$/,
-      "/index.html",
-    );
-    asked.push(file);
-    const at = path.join(root(), path.normalize(file));
-    if (!at.startsWith(root()) || !existsSync(at)) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { "content-type": types[path.extname(at)] ?? "application/octet-stream" });
-    res.end(readFileSync(at));
-  });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return {
-    origin: `http://127.0.0.1:${server.address().port}`,
-    asked,
-    close: () =>
-      new Promise((resolve) => {
-        server.close(resolve);
-        server.closeAllConnections();
-      }),
-  };
-}
-
-// A dialogue of `cycles` conversions (quantity, two units, and "y" to go on), as a person might
-// paste it; the last answer is `last` ("n" ends the program).
-export function dialogue(cycles, last = "n") {
-  const units = ["b", "Kb", "Mb", "Gb", "Tb", "B", "KB", "MB", "GB", "TB"];
-  const lines = [];
-  for (let i = 1; i <= cycles; i++) {
-    const quantity = `${(i * 7919) % 100000}.${String(i % 100).padStart(2, "0")}`;
-    lines.push(`${quantity} ${units[i % 10]} ${units[(i * 3) % 10]} ${i < cycles ? "y" : last}\n`);
-  }
-  return lines.join("");
-}

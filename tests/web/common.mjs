@@ -1,0 +1,105 @@
+// What the browser tests share whatever drives the browser (puppeteer in browser.mjs, classic
+// WebDriver in webkit.mjs): the golden sessions, the tap on the page's program and its reader,
+// which run in the page, a static web server, and generated dialogues.
+import { existsSync, readFileSync } from "node:fs";
+import http from "node:http";
+import path from "node:path";
+
+// The golden sessions and the program's texts (tests/dialogue.json).
+export const golden = JSON.parse(readFileSync(new URL("../dialogue.json", import.meta.url)));
+
+// Runs in the page: wraps the program's factory so that the test sees every byte the program
+// writes and its exit status, untouched by the page. Run before the page's scripts, it taps every
+// run; run after them, the runs that start from then on.
+export function tap() {
+  const wrap = (factory) => (module) => {
+    const tapped = { chunks: [], status: null };
+    window.konverterTap = tapped;
+    const output = module.konverterOutput;
+    const onExit = module.onExit;
+    module.konverterOutput = (fd, bytes) => {
+      if (fd === 1) tapped.chunks.push(bytes.slice());
+      output(fd, bytes);
+    };
+    module.onExit = (status) => {
+      tapped.status = status;
+      onExit(status);
+    };
+    return factory(module);
+  };
+  window.konverterTap = { chunks: [], status: null };
+  if (typeof window.createKonverter === "function") {
+    window.createKonverter = wrap(window.createKonverter);
+    return;
+  }
+  let factory;
+  Object.defineProperty(window, "createKonverter", {
+    configurable: true,
+    get: () => factory && wrap(factory),
+    set: (value) => {
+      factory = value;
+    },
+  });
+}
+
+// Runs in the page: what the tapped run wrote to standard output (base64) and its exit status.
+export function tapped() {
+  const { chunks, status } = window.konverterTap;
+  let binary = "";
+  for (const chunk of chunks) {
+    for (let i = 0; i < chunk.length; i += 0x8000) {
+      binary += String.fromCharCode(...chunk.subarray(i, i + 0x8000));
+    }
+  }
+  return { base64: btoa(binary), status };
+}
+
+// A static web server on 127.0.0.1 at a free port, serving the folder that `root()` names at the
+// time of each request (a test may switch it to a new release), as a static host does. Logs the
+// paths asked for. Close it with `close()`.
+const types = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
+  ".svg": "image/svg+xml",
+};
+export async function serve(root) {
+  const asked = [];
+  const server = http.createServer((req, res) => {
+    const file = decodeURIComponent(new URL(req.url, "http://host").pathname).replace(
+      /\/$/,
+      "/index.html",
+    );
+    asked.push(file);
+    const at = path.join(root(), path.normalize(file));
+    if (!at.startsWith(root()) || !existsSync(at)) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { "content-type": types[path.extname(at)] ?? "application/octet-stream" });
+    res.end(readFileSync(at));
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return {
+    origin: `http://127.0.0.1:${server.address().port}`,
+    asked,
+    close: () =>
+      new Promise((resolve) => {
+        server.close(resolve);
+        server.closeAllConnections();
+      }),
+  };
+}
+
+// A dialogue of `cycles` conversions (quantity, two units, and "y" to go on), as a person might
+// paste it; the last answer is `last` ("n" ends the program).
+export function dialogue(cycles, last = "n") {
+  const units = ["b", "Kb", "Mb", "Gb", "Tb", "B", "KB", "MB", "GB", "TB"];
+  const lines = [];
+  for (let i = 1; i <= cycles; i++) {
+    const quantity = `${(i * 7919) % 100000}.${String(i % 100).padStart(2, "0")}`;
+    lines.push(`${quantity} ${units[i % 10]} ${units[(i * 3) % 10]} ${i < cycles ? "y" : last}\n`);
+  }
+  return lines.join("");
+}
