@@ -26,8 +26,12 @@ release=(qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-powerpc64le
 # fuzzer, the static checkers, man, and the validators of the menu entry and metainfo.
 native=(libgtest-dev googletest python3 checksec file clang libclang-rt-dev clang-tidy
         clang-format cppcheck man-db groff-base desktop-file-utils appstream)
-# The other tests, besides: Wine, Chromium and Firefox ESR for the web page, and autopkgtest.
-tests=(wine64 chromium firefox-esr autopkgtest)
+# The other tests, besides: Wine, Chromium, Firefox ESR and WebKitGTK's driver with Xvfb for the
+# web page, and autopkgtest.
+tests=(wine64 chromium firefox-esr webkit2gtk-driver xvfb autopkgtest)
+# pefile reads the Windows program's resources (scripts/check-exe-resources.sh); gcovr reports
+# what the native tests run (scripts/coverage.sh).
+tests+=(python3-pefile gcovr)
 
 packages=("${build[@]}")
 case "${1:-}" in

@@ -6,7 +6,8 @@
 # with screenshots in build/web, and the differential test through the page); the web site
 # (tests/web/site.test.mjs: installable, offline, a new release, the installed app's screenshot);
 # axe-core's accessibility checks and the live region (tests/web/a11y.test.mjs); a long pasted
-# dialogue (tests/web/paste.test.mjs); and the page in Firefox ESR (tests/web/firefox.test.mjs).
+# dialogue (tests/web/paste.test.mjs); the page in Firefox ESR (tests/web/firefox.test.mjs); and
+# the page and the site in WebKitGTK, over WebDriver in Xvfb (tests/web/webkit.test.mjs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +23,7 @@ node=(node tests/web/run-node.mjs build/web/obj/konverter.js)
 python3 tests/golden.py --utf8 -- "${node[@]}"
 python3 tests/differential.py --utf8 --runs 60 --cycles 40 -- "${node[@]}"
 node --test tests/web/page.test.mjs
-for t in site a11y paste firefox; do
+for t in site a11y paste firefox webkit; do
   node --test "tests/web/$t.test.mjs"
 done
 ls -l build/web/konverter.html build/web/site build/web/*.png

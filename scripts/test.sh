@@ -25,7 +25,7 @@ stages=(
   "windows       Windows build: the zip, unit tests, end-to-end and differential under Wine"
   "msi           the Windows installer installed, run and uninstalled under Wine"
   "cross         arm64, armhf, ppc64el, s390x, i386 under qemu-user; -static link flags"
-  "web           the web page and site under Node, in headless Chromium and Firefox ESR"
+  "web           the web page and site under Node, in headless Chromium, Firefox ESR and WebKit"
   "deb           the Debian package: lintian, installed, autopkgtest"
   "reproducible  every download built twice, from two folders, and compared"
 )
