@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -292,6 +293,44 @@ TEST(Terminal, WindowsConsoleShowsUnicode) {
   EXPECT_NE(screen.find("Tahad konvertida 5k\xC3\xB5 milleks:"), std::string::npos) << screen;
   EXPECT_NE(screen.find("GB v\xC3\xB5i TB."), std::string::npos) << screen;
   EXPECT_NE(screen.find("Kirjuta kas Y v\xC3\xB5i N!"), std::string::npos) << screen;
+}
+
+// Wine gives a program started on a terminal a console of its own, as Windows does for one
+// started from the Start menu or Explorer: after a reprimand it waits for Enter. Started by cmd,
+// which shares its console, it ends at once.
+TEST(Terminal, WindowsConsoleOfItsOwnWaitsForEnter) {
+  if (!windowsBuild()) GTEST_SKIP() << "for the Windows build";
+  std::vector<std::string> shared = konverterCommand();
+  // cmd takes the program by its Windows path: Wine's drive Z: is the root.
+  std::string exe = shared.back();
+  std::replace(exe.begin(), exe.end(), '/', '\\');
+  shared.back() = "Z:" + exe;
+  shared.insert(shared.end() - 1, {"cmd", "/c"});
+  const struct {
+    const char* name;
+    std::vector<std::string> command;
+    bool waits;
+  } rows[] = {{"a console of its own", konverterCommand(), true}, {"cmd's console", shared, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    termios raw{};
+    cfmakeraw(&raw);
+    Terminal t({}, r.command, &raw);
+    t.screenWith("Sisesta kogus");
+    t.type("5 KB B jah\r");
+    t.screenWith(" N!");
+    if (r.waits) {
+      EXPECT_NE(t.screenWith("vajuta Enter.").find("Akna sulgemiseks vajuta Enter."),
+                std::string::npos);
+      EXPECT_TRUE(t.runsAfter(std::chrono::milliseconds(300))) << "the window closed by itself";
+      t.press("\r");
+    }
+    EXPECT_EQ(t.exitStatus(), 0);
+    if (!r.waits) {
+      EXPECT_EQ(t.screenWith("Akna").find("Akna"), std::string::npos)
+          << "the text in a shared console";
+    }
+  }
 }
 
 }  // namespace
