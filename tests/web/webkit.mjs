@@ -161,7 +161,12 @@ class Page {
     throw new Error(`the viewport stays ${await this.run(() => [innerWidth, innerHeight])}`);
   }
 
+  // What the window shows, once the page has been laid out and painted as it stands: WebKit
+  // takes the last frame it painted.
   async screenshot(file) {
+    await this.until(
+      () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+    );
     writeFileSync(file, Buffer.from(await this.command("GET", "/screenshot"), "base64"));
   }
 
