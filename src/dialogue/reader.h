@@ -17,10 +17,10 @@ class Reader {
 
   // Skips whitespace and reads the longest prefix of the form
   //   [+-] (digits [. [digits]] | . digits) [(e|E) [+-] digits]
-  // (an exponent letter not followed by digits is left unread, as strtod does). Fails, leaving
-  // `x` unchanged, at end of input, when no such prefix starts here, or when the value is out of
-  // range for a double: overflow, or a nonzero value that rounds to zero. The character after
-  // the number stays in the source.
+  // (an exponent letter not followed by digits is left unread), and its exact value (see
+  // numbers/decimal_value.h). Fails, leaving `x` unchanged, at end of input, when no such prefix
+  // starts here, or when the value is out of range for a double: overflow, or a nonzero value
+  // that rounds to zero. The character after the number stays in the source.
   bool readNumber(double& x);
 
   // Skips whitespace and reads up to the next whitespace or end of input. Fails, leaving `w`
@@ -39,11 +39,8 @@ class Reader {
   }
   std::size_t unread() const { return static_cast<std::size_t>(in_.end - in_.next); }
   bool skipWhitespace();
-  // The length of the number at the front of the input, or 0 when none starts there.
-  // scanBufferedNumber() gives it when the buffer holds all of a number without an exponent, and
-  // 0 otherwise; where its digits are few enough for one exact division, it sets `value` to the
-  // number and `exact`. numberLength() gives the length in every case, reading more as it needs.
-  std::size_t scanBufferedNumber(double& value, bool& exact) const;
+  // The length of the number at the front of the input, or 0 when none starts there, reading
+  // more as it needs: for a number that scanDecimal() cannot take from the buffer as it is.
   std::size_t numberLength();
   bool fail() {
     failed_ = true;

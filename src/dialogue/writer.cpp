@@ -1,40 +1,14 @@
 #include "dialogue/writer.h"
 
-#include <cfloat>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <string>
 
-#include "dialogue/number_text.h"
+#include "numbers/number_text.h"
 #include "units/unit_table.h"
 
 namespace konverter {
 
-namespace {
-
-// One step of the long multiplication below, a digit times 2^k plus the carry, stays below 10 *
-// 2^k.
-static_assert(kMaxFactorLog2 <= 60, "scaledDigits needs 10 * 2^k to fit in 64 bits");
-
-// The decimal digits of |x| * 2^k, exactly, for an integral x and 0 <= k <= kMaxFactorLog2.
-std::string scaledDigits(double x, int k) {
-  char buf[kNumberRoom];
-  // The two decimals of an integer are ".00".
-  std::string digits(buf, fixedTwo(buf, std::fabs(x)) - 3);
-  // One pass of long multiplication by 2^k.
-  std::uint64_t carry = 0;
-  for (auto d = digits.rbegin(); d != digits.rend(); ++d) {
-    const std::uint64_t v = (static_cast<std::uint64_t>(*d - '0') << k) + carry;
-    *d = static_cast<char>('0' + v % 10);
-    carry = v / 10;
-  }
-  for (; carry != 0; carry /= 10)
-    digits.insert(digits.begin(), static_cast<char>('0' + carry % 10));
-  return digits;
-}
-
-}  // namespace
+static_assert(kMaxFactorLog2 <= kMaxProductLog2, "a factor between two units is past the products");
 
 void Writer::putUtf8(std::string_view s) {
   // Latin-1 to UTF-8: a byte from 0x80 up becomes two.
@@ -49,9 +23,19 @@ void Writer::putUtf8(std::string_view s) {
   }
 }
 
+template <typename Write>
+void Writer::putNumber(Write write) {
+  if (out_.end - out_.next >= static_cast<std::ptrdiff_t>(kNumberRoom)) {
+    out_.next = write(out_.next);
+  } else {
+    char buf[kNumberRoom];
+    put(std::string_view(buf, static_cast<std::size_t>(write(buf) - buf)));
+  }
+}
+
 void Writer::number(double x) {
   if (!fixed_) {
-    putGeneral(x);
+    putNumber([x](char* first) { return generalSix(first, x); });
     return;
   }
   std::uint64_t bits = 0;
@@ -60,7 +44,7 @@ void Writer::number(double x) {
     const char* const end = fixedTwoExact(last_, x);
     if (end == nullptr) {
       lastSize_ = 0;
-      putFixed(x);
+      putNumber([x](char* first) { return fixedTwo(first, x); });
       return;
     }
     lastBits_ = bits;
@@ -75,33 +59,8 @@ void Writer::number(double x) {
   }
 }
 
-void Writer::putFixed(double x) { putNumber(fixedTwo, x); }
-
-void Writer::putGeneral(double x) { putNumber(generalSix, x); }
-
-void Writer::putNumber(char* (*write)(char*, double), double x) {
-  if (out_.end - out_.next >= static_cast<std::ptrdiff_t>(kNumberRoom)) {
-    out_.next = write(out_.next, x);
-  } else {
-    char buf[kNumberRoom];
-    put(std::string_view(buf, static_cast<std::size_t>(write(buf, x) - buf)));
-  }
-}
-
 void Writer::product(double x, double factor) {
-  // The exact product overflows just when |x| > DBL_MAX / factor, a division by a power of two
-  // that is itself exact (or infinite, for factors below 1). Comparing, rather than testing the
-  // product for infinity, also holds where the FPU keeps a product in a wider format (x87).
-  if (!(std::fabs(x) > DBL_MAX / factor)) {
-    putFixed(x * factor);  // exact, unless it fell below the normal range
-    return;
-  }
-  // Past the double range: |x| >= 2^(1024 - kMaxFactorLog2) is an integer, so its exact digits
-  // times 2^k give every digit of the product.
-  const std::string digits = scaledDigits(x, std::ilogb(factor));
-  put(std::signbit(x) ? "-" : "");
-  put(digits);
-  put(".00");
+  putNumber([x, factor](char* first) { return fixedTwoProduct(first, x, factor); });
 }
 
 }  // namespace konverter

@@ -7,7 +7,7 @@
 
 #include "bytes/sink.h"
 #include "bytes/text_form.h"
-#include "dialogue/number_text.h"
+#include "numbers/number_text.h"
 
 namespace konverter {
 
@@ -50,11 +50,10 @@ class Writer {
     }
   }
   void putUtf8(std::string_view s);
-  void putFixed(double x);
-  void putGeneral(double x);
-  // Puts the text that `write` writes at a place with kNumberRoom bytes of room: straight into
-  // the sink's buffer when it has that room.
-  void putNumber(char* (*write)(char*, double), double x);
+  // Puts the text that `write(char* first)` writes at a place with kNumberRoom bytes of room:
+  // straight into the sink's buffer when it has that room.
+  template <typename Write>
+  void putNumber(Write write);
 
   Sink& out_;
   TextForm form_;

@@ -1,5 +1,3 @@
-#include "dialogue/number_text.h"
-
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -7,24 +5,18 @@
 #include <limits>
 #include <version>
 
+#include "numbers/digit_pairs.h"
+#include "numbers/number_text.h"
+
 namespace konverter {
 
 namespace {
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 #if defined(__cpp_lib_to_chars) && !defined(__GLIBC__)
 
 // The C++ library's fixed notation with two decimals, for every double.
 char* libraryFixedTwo(char* first, double x) {
   return std::to_chars(first, first + kNumberRoom, x, std::chars_format::fixed, 2).ptr;
-}
-
-char* libraryGeneralSix(char* first, double x) {
-  return std::to_chars(first, first + kNumberRoom, x, std::chars_format::general, 6).ptr;
 }
 
 #else
@@ -38,31 +30,10 @@ char* libraryFixedTwo(char* first, double x) {
   return first + std::snprintf(first, kNumberRoom, "%.2f", x);
 }
 
-char* libraryGeneralSix(char* first, double x) {
-  return first + std::snprintf(first, kNumberRoom, "%.6g", x);
-}
-
 #endif
 
 // (Not in the web build, where the page carries every byte of the program.)
 #if defined(__SIZEOF_INT128__) && !defined(__EMSCRIPTEN__)
-
-// Writes the decimal digits of v so that they end at `end`, at least `width` of them (leading
-// zeros), and returns where they begin.
-char* digitsBefore(char* end, std::uint64_t v, int width = 1) {
-  char* at = end;
-  for (; v >= 100 || end - at + 2 < width; v /= 100) {
-    at -= 2;
-    std::memcpy(at, kDigitPairs + 2 * (v % 100), 2);
-  }
-  if (v >= 10 || end - at + 2 == width) {
-    at -= 2;
-    std::memcpy(at, kDigitPairs + 2 * v, 2);
-  } else {
-    *--at = static_cast<char>('0' + v);
-  }
-  return at;
-}
 
 __extension__ using Uint128 = unsigned __int128;
 
@@ -158,7 +129,5 @@ char* fixedTwoExact(char* first, double x) {
   std::memcpy(first, at, kFixedTwoExactRoom);
   return first + (end - at);
 }
-
-char* generalSix(char* first, double x) { return libraryGeneralSix(first, x); }
 
 }  // namespace konverter

@@ -7,7 +7,8 @@ namespace konverter {
 // The texts of numbers, the same bytes on every platform and under every locale. Each writes at
 // `first` and returns the end of what it wrote.
 
-// Room for any double's text in either notation (309 integer digits and two decimals in fixed).
+// Room for any double's text in either notation (309 integer digits and two decimals in fixed),
+// and for fixedTwoProduct's (19 digits more at most).
 constexpr std::size_t kNumberRoom = 400;
 // Room for fixedTwoExact's text: a sign, 18 integer digits, the point and two decimals.
 constexpr std::size_t kFixedTwoExactRoom = 24;
@@ -20,6 +21,14 @@ char* fixedTwo(char* first, double x);
 // fixedTwo's text for a double x with |x| * 100 < 2^64, in integer arithmetic; for any other x it
 // writes nothing and returns nullptr. Needs kFixedTwoExactRoom.
 char* fixedTwoExact(char* first, double x);
+
+// The largest factor fixedTwoProduct takes is 2^kMaxProductLog2.
+inline constexpr int kMaxProductLog2 = 60;
+
+// fixedTwo's text of the exact product x * factor, for a factor that is a power of two up to
+// 2^kMaxProductLog2: past the range of a double the product is still written exactly, not as inf.
+// Needs kNumberRoom.
+char* fixedTwoProduct(char* first, double x, double factor);
 
 // General notation with six significant digits: the text of
 // std::to_chars(first, last, x, std::chars_format::general, 6). Needs kNumberRoom.

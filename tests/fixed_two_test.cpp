@@ -1,5 +1,3 @@
-#include "dialogue/number_text.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,6 +11,8 @@
 #include <limits>
 #include <random>
 #include <string>
+
+#include "numbers/number_text.h"
 
 namespace konverter {
 namespace {

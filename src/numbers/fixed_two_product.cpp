@@ -1,0 +1,56 @@
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "numbers/number_text.h"
+
+namespace konverter {
+
+namespace {
+
+// One step of the long multiplication below, a digit times 2^k plus the carry, stays below 10 *
+// 2^k.
+static_assert(kMaxProductLog2 <= 60, "scaledDigits needs 10 * 2^k to fit in 64 bits");
+
+// Writes the decimal digits of |x| * 2^k, exactly, for an integral x and 0 <= k <=
+// kMaxProductLog2, and returns their end. Needs kNumberRoom.
+char* scaledDigits(char* first, double x, int k) {
+  // The two decimals of an integer are ".00". The digits go to the end of the room, so that the
+  // carry's digits can go before them.
+  char buf[kNumberRoom];
+  const std::size_t n = static_cast<std::size_t>(fixedTwo(buf, std::fabs(x)) - 3 - buf);
+  char* const end = buf + sizeof buf;
+  char* at = end - n;
+  std::memmove(at, buf, n);
+  // One pass of long multiplication by 2^k.
+  std::uint64_t carry = 0;
+  for (char* d = end; d != at;) {
+    --d;
+    const std::uint64_t v = (static_cast<std::uint64_t>(*d - '0') << k) + carry;
+    *d = static_cast<char>('0' + v % 10);
+    carry = v / 10;
+  }
+  for (; carry != 0; carry /= 10) *--at = static_cast<char>('0' + carry % 10);
+  std::memcpy(first, at, static_cast<std::size_t>(end - at));
+  return first + (end - at);
+}
+
+}  // namespace
+
+char* fixedTwoProduct(char* first, double x, double factor) {
+  // The exact product overflows just when |x| > DBL_MAX / factor, a division by a power of two
+  // that is itself exact (or infinite, for factors below 1). Comparing, rather than testing the
+  // product for infinity, also holds where the FPU keeps a product in a wider format (x87).
+  if (!(std::fabs(x) > DBL_MAX / factor)) {
+    return fixedTwo(first, x * factor);  // exact, unless it fell below the normal range
+  }
+  // Past the double range: |x| >= 2^(1024 - kMaxProductLog2) is an integer, so its exact digits
+  // times 2^k give every digit of the product.
+  if (std::signbit(x)) *first++ = '-';
+  char* const end = scaledDigits(first, x, std::ilogb(factor));
+  std::memcpy(end, ".00", 3);
+  return end + 3;
+}
+
+}  // namespace konverter
