@@ -40,7 +40,9 @@ function start(command, args, log, options = {}) {
     stdio: ["ignore", out, out, ...(options.extra ?? [])],
     env: options.env ?? process.env,
   });
-  child.on("error", () => {});
+  child.on("error", (e) => {
+    child.failed = e;
+  });
   return child;
 }
 
@@ -52,6 +54,7 @@ function display(xvfb) {
       text += data;
       if (text.includes("\n")) resolve(text.trim());
     });
+    xvfb.on("error", reject);
     xvfb.on("exit", (code) => reject(new Error(`Xvfb ended (${code}) before it had a display`)));
   });
 }
@@ -238,7 +241,9 @@ export async function launchWebKit(root = "build/web/webkit") {
         .then((r) => r.json())
         .then((s) => s.value.ready, () => false);
       if (ready) break;
-      if (i === 200 || driver.exitCode !== null) throw new Error("WebKitWebDriver did not start");
+      if (i === 200 || driver.exitCode !== null || driver.failed) {
+        throw new Error(`WebKitWebDriver did not start: ${driver.failed ?? "see driver.log"}`);
+      }
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
     const page = new Page(base);
