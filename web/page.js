@@ -9,6 +9,7 @@
   const endInput = document.getElementById("end-input");
   const again = document.getElementById("again");
   const ended = document.getElementById("ended");
+  const keys = document.getElementById("keys");
   const wasm = (() => {
     const text = atob(document.getElementById("wasm").textContent.trim());
     const bytes = new Uint8Array(text.length);
@@ -210,14 +211,24 @@
     line.style.width = `${Math.max(2, [...line.value].length + 1)}ch`;
   }
 
+  // Enter: the line as it stands and a line end go to the program; the input line starts empty.
+  function enter(text) {
+    line.value = "";
+    fit();
+    hand(`${text}\n`);
+  }
+
+  // The input line and the answer keys take input together, and only while the program runs.
+  function takeInput(on) {
+    line.disabled = !on;
+    for (const key of keys.querySelectorAll("button")) key.disabled = !on;
+  }
+
   line.addEventListener("input", fit);
   line.addEventListener("keydown", (event) => {
     if (event.key === "Enter") {
       event.preventDefault();
-      const text = line.value;
-      line.value = "";
-      fit();
-      hand(`${text}\n`);
+      enter(line.value);
     } else if (event.ctrlKey && (event.key === "d" || event.key === "D")) {
       // As on a terminal: Ctrl-D hands over what is typed so far, and on an empty line ends
       // the input.
@@ -244,6 +255,19 @@
     fit();
     hand(text.slice(0, cut));
   });
+  // An answer key types its word after what is typed, a space between as a person types words,
+  // and presses Enter. It takes no focus (browsers move it on the one or the other event): the
+  // input line keeps it or stays without it, so a soft keyboard stays open or shut as it was.
+  for (const type of ["pointerdown", "mousedown"]) {
+    keys.addEventListener(type, (event) => event.preventDefault());
+  }
+  keys.addEventListener("click", (event) => {
+    const key = event.target.closest("button");
+    if (!key || key.disabled) return;
+    const typed = line.value;
+    const space = typed === "" || /\s$/.test(typed) ? "" : " ";
+    enter(typed + space + key.dataset.key);
+  });
   endInput.addEventListener("click", () => {
     endOfInput();
     line.focus();
@@ -259,7 +283,7 @@
     show(decoder.decode());
     flush();
     document.body.dataset.state = "ended";
-    line.disabled = true;
+    takeInput(false);
     endInput.disabled = true;
     ended.textContent = message;
     ended.hidden = false;
@@ -286,7 +310,7 @@
     again.hidden = true;
     line.value = "";
     fit();
-    line.disabled = false;
+    takeInput(true);
     endInput.disabled = false;
     document.body.dataset.state = "running";
     line.focus();

@@ -1,6 +1,6 @@
 // konverter's web page checked for accessibility in headless Chromium: axe-core's WCAG 2.1 A and
-// AA rules at a desktop and a phone size, light and dark, while the program waits for input and
-// after it has ended; and the transcript's live region, which must announce what comes, once.
+// AA rules at a desktop and a phone size (a touch screen: with the answer keys), light and dark,
+// while the program waits for input and after it has ended; and the transcript's live region, which must announce what comes, once.
 // Run by scripts/test-web.sh: node --test tests/web/a11y.test.mjs
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -65,6 +65,9 @@ for (const [name, viewport] of [
       const { page, problems } = await openPage(browser, url, viewport);
       try {
         await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+        // The answer keys show on the touch screen only: there axe-core checks them too.
+        const keys = await page.$eval("#keys", (k) => k.getClientRects().length > 0);
+        assert.equal(keys, name === "phone", "the answer keys shown");
         await paste(page, "5 KB B y\n1e300 TB b y\n");
         await waiting(page);
         await page.keyboard.type("7");
