@@ -2,6 +2,7 @@
 """Puts konverter's web build into one self-contained page: web/konverter.html with the page's
 style and script, the program's runtime script and its WebAssembly (base64) inline, and a
 Content-Security-Policy that allows exactly these inline pieces and WebAssembly, nothing else.
+Its icon, desktop/'s SVG, is inline too (a data: address, which its policy allows as an image).
 
 With --site, the page is the web site's index.html (scripts/web-site.py): it also links the
 site's manifest and icons and registers its service worker, and its policy allows these from its
@@ -16,7 +17,9 @@ import pathlib
 import re
 import sys
 
-WEB = pathlib.Path(__file__).resolve().parent.parent / "web"
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+WEB = ROOT / "web"
+ICON = ROOT / "desktop" / "io.github.konverter.konverter.svg"
 
 
 def source_hash(text):
@@ -54,6 +57,12 @@ def quiet_exit(runtime):
     return runtime.replace(RESUME, RESUME_QUIET)
 
 
+def single_head():
+    """The single page's icon, in the page itself: a browser asks no file or address for it."""
+    svg = base64.b64encode(ICON.read_bytes()).decode()
+    return f'<link rel="icon" href="data:image/svg+xml;base64,{svg}" type="image/svg+xml">\n'
+
+
 def main():
     args = sys.argv[1:]
     site = args[:1] == ["--site"]
@@ -66,13 +75,13 @@ def main():
     csp = ("default-src 'none'; "
            f"script-src {source_hash(runtime)} {source_hash(page)} 'wasm-unsafe-eval'; "
            f"style-src {source_hash(style)}; base-uri 'none'; form-action 'none'")
-    if site:
-        csp += "; manifest-src 'self'; worker-src 'self'; img-src 'self'"
+    csp += ("; manifest-src 'self'; worker-src 'self'; img-src 'self'" if site else
+            "; img-src data:")
     html = (WEB / "konverter.html").read_text()
     where = ("Töötab sinu brauseris; pärast esimest avamist ka võrguta." if site else
              "Töötab sinu brauseris, ühtki faili ega võrku kasutamata.")
     pieces = {"CSP": csp, "VERSION": version, "STYLE": style, "WASM": wasm, "RUNTIME": runtime,
-              "PAGE": page, "HEAD": SITE_HEAD if site else "", "WHERE": where}
+              "PAGE": page, "HEAD": SITE_HEAD if site else single_head(), "WHERE": where}
     # One pass, so that no piece's text is read as a placeholder.
     html = re.sub(r"@([A-Z]+)@", lambda m: pieces[m.group(1)], html)
     pathlib.Path(output).write_text(html, encoding="utf-8")

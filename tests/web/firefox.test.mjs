@@ -32,7 +32,8 @@ after(async () => {
   await browser?.close();
 });
 
-// Opens the page; at the end checks that nothing went wrong and nothing but the page was asked for.
+// Opens the page; at the end checks that nothing went wrong and nothing but the page was asked for
+// (Firefox reports the page's inline icon, a data: address, as a request too).
 async function withPage(body) {
   const { page, problems, requests } = await openPage(browser, url);
   try {
@@ -40,7 +41,9 @@ async function withPage(body) {
     // Firefox reports what the page's runtime hands on to the page only after a moment.
     await new Promise((resolve) => setTimeout(resolve, 200));
     assert.deepEqual(problems, [], "errors in the browser's console");
-    assert.deepEqual(requests.filter((r) => r !== url), [], "the page asked for more than itself");
+    const icon = await page.$eval('link[rel="icon"]', (l) => l.href);
+    const others = requests.filter((r) => r !== url && r !== icon);
+    assert.deepEqual(others, [], "the page asked for more than itself");
   } finally {
     await page.close();
   }

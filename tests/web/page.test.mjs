@@ -161,11 +161,16 @@ test("light and dark follow the system", () =>
     assert.ok(luminance(dark[0]) < luminance(dark[1]));
   }));
 
-test("the page's own policy allows no connection", () =>
+test("the page's own policy allows no connection; its icon is inline, the desktop icon", () =>
   withPage(async (page) => {
     const csp = await page.$eval("meta[http-equiv=Content-Security-Policy]", (m) => m.content);
     assert.match(csp, /default-src 'none'/);
-    assert.doesNotMatch(csp, /unsafe-inline|data:|https?:/);
+    // Images from data: addresses, for the icon, and nothing else from anywhere.
+    assert.match(csp, /; img-src data:(;|$)/);
+    assert.doesNotMatch(csp.replace("; img-src data:", ""), /unsafe-inline|data:|https?:/);
+    const svg = readFileSync("desktop/io.github.konverter.konverter.svg").toString("base64");
+    const icon = await page.$eval('link[rel="icon"]', (l) => l.href);
+    assert.equal(icon, `data:image/svg+xml;base64,${svg}`);
     const fetched = await page.evaluate(() =>
       fetch("data:text/plain,x").then(
         () => "fetched",
