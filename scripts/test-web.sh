@@ -3,7 +3,9 @@
 # on the same program objects under Node, then the page in Debian's headless Chromium
 # (tests/web/page.test.mjs: a session typed key by key, the golden sessions from file:// and
 # http://, the end of input, õ and markup typed, a new run, the page's policy, two screen sizes
-# with screenshots in build/web, and the differential test through the page); the web site
+# with screenshots in build/web, and the differential test through the page); the answer keys on
+# a touch screen (tests/web/keys.test.mjs: taps, focus, size, screenshots light and dark, the
+# desktop without them); the web site
 # (tests/web/site.test.mjs: installable, offline, a new release, the installed app's screenshot);
 # axe-core's accessibility checks and the live region (tests/web/a11y.test.mjs); a long pasted
 # dialogue (tests/web/paste.test.mjs); the page in Firefox ESR (tests/web/firefox.test.mjs); and
@@ -23,7 +25,7 @@ node=(node tests/web/run-node.mjs build/web/obj/konverter.js)
 python3 tests/golden.py --utf8 -- "${node[@]}"
 python3 tests/differential.py --utf8 --runs 60 --cycles 40 -- "${node[@]}"
 node --test tests/web/page.test.mjs
-for t in site a11y paste firefox webkit; do
+for t in keys site a11y paste firefox webkit; do
   node --test "tests/web/$t.test.mjs"
 done
 ls -l build/web/konverter.html build/web/site build/web/*.png
