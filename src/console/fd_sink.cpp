@@ -21,7 +21,7 @@ const char* wholeUtf8End(const char* begin, const char* end) {
 
 }  // namespace
 
-FdSink::FdSink(int fd, bool console, FdCalls calls)
+FdSink::FdSink(int fd, bool console, const FdCalls& calls)
     : Sink(1 << 16), fd_(fd), console_(console), calls_(calls) {}
 
 std::size_t FdSink::writeOut(const char* p, std::size_t n) {

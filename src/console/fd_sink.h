@@ -13,7 +13,7 @@ class FdSink final : public Sink {
  public:
   // With `console` (the platform console: a Windows console, a web page), the bytes are UTF-8
   // and go out through the console, each write holding whole characters.
-  explicit FdSink(int fd, bool console = false, FdCalls calls = kPlatformCalls);
+  explicit FdSink(int fd, bool console = false, const FdCalls& calls = kPlatformCalls);
 
  private:
   std::size_t writeOut(const char* p, std::size_t n) override;

@@ -6,7 +6,7 @@
 
 namespace konverter {
 
-FdSource::FdSource(int fd, Sink& tied, FdCalls calls)
+FdSource::FdSource(int fd, Sink& tied, const FdCalls& calls)
     : Source(1 << 16, &tied), fd_(fd), calls_(calls) {}
 
 std::size_t FdSource::readSome(char* p, std::size_t n) {

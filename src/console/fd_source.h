@@ -10,7 +10,7 @@ namespace konverter {
 // other failure (a folder, a failing disk, a closed descriptor) is the source's error.
 class FdSource final : public Source {
  public:
-  FdSource(int fd, Sink& tied, FdCalls calls = kPlatformCalls);
+  FdSource(int fd, Sink& tied, const FdCalls& calls = kPlatformCalls);
 
  private:
   std::size_t readSome(char* p, std::size_t n) override;
