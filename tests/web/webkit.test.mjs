@@ -1,8 +1,8 @@
 // konverter's web page in WebKit, the engine of Safari and of every browser on an iPhone: Debian's
 // WebKitGTK (MiniBrowser in Xvfb, over classic WebDriver: webkit.mjs). The README's session typed
 // key by key and a new run, Ctrl+D, the golden sessions' bytes and statuses, the page on a 390x844
-// screen with a screenshot, and the web site offline once its server is gone; no error in any
-// page. Run by scripts/test-web.sh: node --test tests/web/webkit.test.mjs
+// screen with a screenshot, the answer keys, and the web site offline once its server is gone; no
+// error in any page. Run by scripts/test-web.sh: node --test tests/web/webkit.test.mjs
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, test } from "node:test";
@@ -115,7 +115,7 @@ test("WebKit: Ctrl-D ends the input: the reprimand and status 0", () =>
 
 // WebDriver runs a script only once the page has loaded and its first run has started: the tap
 // goes in after the first run has ended, and each session is a new run of the page's own.
-test("WebKit: the golden sessions typed line by line give the native program's bytes in UTF-8 and its status, run after run", () =>
+test("WebKit: the golden sessions typed line by line, run after run: the native program's bytes and status", () =>
   withPage(async () => {
     await page.click("#end-input");
     await ended();
@@ -168,7 +168,90 @@ test("WebKit: on a 390x844 screen nothing scrolls sideways and the prompt is in 
   }
 });
 
-test("WebKit: the web site's worker controls the page, which starts and runs the README's session offline once the server is gone", async () => {
+// The answer keys show where the primary pointer is coarse; MiniBrowser on an X display has a
+// mouse. So the test gives the page's rules for a coarse pointer to every device (their media
+// rule's list gains "all", through the CSSOM, which the page's policy leaves to scripts), and
+// clicks the keys as a mouse does.
+test("WebKit: the answer keys, hidden for a mouse; shown, they answer the README's session: status 1", async (context) => {
+  const keys = ["b", "B", "Kb", "KB", "Mb", "MB", "Gb", "GB", "Tb", "TB", "Y", "N"];
+  const key = (word) => `#keys button[data-key="${word}"]`;
+  const looks = () =>
+    page.run(() => {
+      const group = document.getElementById("keys");
+      const root = document.documentElement;
+      return {
+        shown: getComputedStyle(group).display !== "none",
+        sideways: root.scrollWidth > root.clientWidth,
+        keys: [...group.querySelectorAll("button")].map((k) => {
+          const r = k.getBoundingClientRect();
+          return { word: k.dataset.key, disabled: k.disabled, width: r.width, height: r.height };
+        }),
+      };
+    });
+  // Clicks the key of `word`, then waits until what it handed over is in the transcript and the
+  // program waits again or has ended.
+  const click = async (word) => {
+    const before = (await transcript()).length;
+    await page.click(key(word));
+    await page.until(
+      (before) =>
+        document.getElementById("transcript").textContent.length > before &&
+        ["waiting", "ended"].includes(document.body.dataset.state),
+      [before],
+    );
+  };
+  await page.viewport(390, 844);
+  try {
+    await withPage(async () => {
+      assert.equal(await page.run(() => matchMedia("(pointer: coarse)").matches), false);
+      const hidden = await looks();
+      assert.equal(hidden.shown, false, "keys shown for a mouse");
+      assert.deepEqual(
+        hidden.keys.map((k) => [k.word, k.disabled]),
+        keys.map((word) => [word, false]),
+      );
+      assert.equal(
+        await page.run(() => document.getElementById("keys").getAttribute("role")),
+        "group",
+      );
+      await page.run(() => {
+        for (const sheet of document.styleSheets) {
+          for (const rule of sheet.cssRules) {
+            if (rule.media?.mediaText.includes("pointer: coarse")) rule.media.appendMedium("all");
+          }
+        }
+      });
+      const shown = await looks();
+      assert.equal(shown.shown, true);
+      assert.equal(shown.sideways, false, "the page scrolls sideways");
+      for (const k of shown.keys) {
+        assert.ok(k.width >= 44 && k.height >= 44, `${k.word}: ${k.width}x${k.height}`);
+      }
+      const sizes = new Set(shown.keys.map((k) => `${k.width.toFixed(1)}x${k.height.toFixed(1)}`));
+      context.diagnostic(`the keys on a 390x844 screen: ${[...sizes].join(", ")} CSS pixels`);
+      // Typing 5 and clicking KB hands over "5 KB" and a line end, as typed; a click leaves the
+      // focus in the input line.
+      await page.type("#line", "5");
+      await click("KB");
+      assert.equal(await page.run(() => document.activeElement.id), "line");
+      await click("B");
+      await page.screenshot("build/web/webkit-390x844-keys.png");
+      await click("N");
+      await ended();
+      assert.equal(
+        await transcript(),
+        `${t.banner}${t.askQuantity}5 KB\n${t.askUnit}${t.echo}5KB${t.echoEnd}${t.askUnit}B\n` +
+          `5.00KB${t.same}5120.00B${t.resultEnd}${t.question}N\n`,
+      );
+      assert.equal(await endText(), "Programm lõpetas töö, väljumiskood 1.");
+      assert.ok((await looks()).keys.every((k) => k.disabled), "keys enabled after the end");
+    });
+  } finally {
+    await page.viewport(1280, 800);
+  }
+});
+
+test("WebKit: the site's worker controls the page; with the server gone, it runs the README's session", async () => {
   const server = await serve(() => site);
   try {
     await withPage(async () => {
