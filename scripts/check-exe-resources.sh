@@ -2,7 +2,7 @@
 # Checks what Windows shows of konverter.exe besides running it: its icon holds the build's
 # konverter.ico, at 16, 32, 48 and 256 pixels, and its version information (Properties,
 # Details) names the version given and LICENSE's copyright; prints both as a PE reader finds
-# them (tests/pe_resources.py).
+# them (tests/pe_resources.py, which reads the program with pefile).
 # Usage: scripts/check-exe-resources.sh KONVERTER.EXE KONVERTER.ICO VERSION
 set -euo pipefail
 exe=$1 ico=$2 version=$3
@@ -23,7 +23,11 @@ strings 040904B0:
   Comments: Converts a quantity of data between bit and byte units, in Estonian.
 Translation: 0409 1200
 the icon holds $ico's 4 images"
-found=$(python3 "$repository/tests/pe_resources.py" --ico "$ico" "$exe")
+# Debian's pefile is in Debian's Python, which a python3 earlier on PATH (a virtual environment)
+# may not see.
+python=python3
+"$python" -c 'import pefile' 2>/dev/null || python=/usr/bin/python3
+found=$("$python" "$repository/tests/pe_resources.py" --ico "$ico" "$exe")
 if [[ "$found" != "$expected" ]]; then
   echo "$exe: its resources are not the expected ones:" >&2
   diff <(echo "$expected") <(echo "$found") >&2 || true
