@@ -1,7 +1,8 @@
 // The answer keys of konverter's web page on a touch screen: headless Chromium emulating a
 // 390x844 phone (touch, mobile). What a tap hands over, where it leaves the focus, the keys'
-// place, size, names and state, screenshots light and dark in build/web; and on a 1280x800
-// desktop the page as it was, without the keys. Run by scripts/test-web.sh:
+// place, size, names and state, the buttons under them as big and dimmed when disabled,
+// screenshots light and dark in build/web; and on a 1280x800 desktop the page as it was,
+// without the keys. Run by scripts/test-web.sh:
 // node --test tests/web/keys.test.mjs
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -71,6 +72,25 @@ const focused = (page) =>
   });
 const keysDisabled = (page) =>
   page.$$eval("#keys button", (keys) => keys.map((k) => k.disabled));
+// The buttons under the keys that are shown: state, look and size; a disabled key's look, if any.
+const controls = (page) =>
+  page.evaluate(() => {
+    const look = (e) => {
+      const s = getComputedStyle(e);
+      return { opacity: s.opacity, color: s.color, border: s.borderColor };
+    };
+    const buttons = [...document.querySelectorAll(".controls button:not([hidden])")];
+    const key = document.querySelector("#keys button:disabled");
+    return {
+      key: key && look(key),
+      ...Object.fromEntries(
+        buttons.map((b) => {
+          const { width, height } = b.getBoundingClientRect();
+          return [b.id, { disabled: b.disabled, look: look(b), width, height }];
+        }),
+      ),
+    };
+  });
 
 // The same program under Node: its output bytes and exit status for `input`.
 function underNode(input) {
@@ -92,6 +112,8 @@ test("on a 390x844 touch screen: the units paired as in the banner, Y and N, und
     assert.equal(buttons.length, 12);
     assert.ok(buttons.every((b) => / disabled>$/.test(b)), "a key enabled before the start");
     assert.match(html, /<input id="line"[^>]* autocapitalize="off" autocorrect="off" /);
+    // A soft keyboard shrinks the layout (Chrome on Android): line and keys stay above it.
+    assert.match(html, /<meta name="viewport" content="[^"]*\binteractive-widget=resizes-content\b/);
     const layout = await page.evaluate(() => {
       const box = (e) => e.getBoundingClientRect().toJSON();
       const root = document.documentElement;
@@ -140,9 +162,10 @@ test("on a 390x844 touch screen: the units paired as in the banner, Y and N, und
     }
   }));
 
-test("the README's session answered by taps: its transcript, status 1; the focus stays where it was; keys disabled after the end", () =>
+test("the README's session answered by taps: its transcript, status 1; the focus stays where it was; keys and Sisendi lõpp disabled and dimmed after the end; the buttons 44 px or more", (c) =>
   withPage(async (page) => {
     assert.deepEqual(await keysDisabled(page), Array(12).fill(false));
+    const running = await controls(page);
     await typeLine(page, "5");
     for (const word of ["KB", "B"]) {
       await tap(page, word);
@@ -161,6 +184,18 @@ test("the README's session answered by taps: its transcript, status 1; the focus
     assert.equal(status, 1);
     assert.deepEqual(bytes, underNode("5\nKB\nB\nN\n").bytes);
     assert.deepEqual(await keysDisabled(page), Array(12).fill(true));
+    // Sisendi lõpp disabled looks as a disabled key, not as itself enabled; it and Alusta
+    // uuesti as big to a thumb as the keys.
+    const over = await controls(page);
+    assert.equal(running["end-input"].disabled, false);
+    assert.equal(over["end-input"].disabled, true);
+    assert.notDeepEqual(over["end-input"].look, running["end-input"].look);
+    assert.deepEqual(over["end-input"].look, over.key);
+    for (const id of ["end-input", "again"]) {
+      const b = over[id];
+      assert.ok(b && b.width >= 44 && b.height >= 44, `#${id}: ${b?.width}x${b?.height}`);
+      c.diagnostic(`#${id} at 390x844: ${b.width.toFixed(1)}x${b.height.toFixed(1)} CSS px`);
+    }
     // A tap on a disabled key hands over nothing; a new run enables them again.
     const shown = await transcript(page);
     await page.tap(key("Y"));
