@@ -295,6 +295,25 @@ TEST(Terminal, WindowsConsoleShowsUnicode) {
   EXPECT_NE(screen.find("Kirjuta kas Y v\xC3\xB5i N!"), std::string::npos) << screen;
 }
 
+// The help too reaches the console as Unicode: written in the program's 8-bit text, its
+// \xFC, \xE4 and \xF5 would not be \xC3\xBC, \xC3\xA4 and \xC3\xB5 on the terminal.
+TEST(Terminal, WindowsConsoleShowsTheHelpInUnicode) {
+  if (!windowsBuild()) GTEST_SKIP() << "for the Windows build";
+  std::vector<std::string> command = konverterCommand();
+  command.push_back("--help");
+  termios raw{};
+  cfmakeraw(&raw);
+  // Wine writes the console to a terminal in its locale's character set.
+  Terminal t({"LANG=C.UTF-8"}, command, &raw);
+  const std::string screen = t.screenWith("man konverter");
+  for (const char* line : {"Teisendab digitaalse andmehulga \xC3\xBChest \xC3\xBChikust teise.",
+                           "standardv\xC3\xA4ljundisse. Sisend v\xC3\xB5ib tulla",
+                           "\xC3\x9Chikud: b, Kb", "n\xC3\xA4itab seda abi ja l\xC3\xB5petab"}) {
+    EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+  }
+  EXPECT_EQ(t.exitStatus(), 0);
+}
+
 // Wine gives a program started on a terminal a console of its own, as Windows does for one
 // started from the Start menu or Explorer: after a reprimand it waits for Enter. Started by cmd,
 // which shares its console, it ends at once.
