@@ -21,9 +21,7 @@ cp tests/web/package.json tests/web/package-lock.json build/web/npm/
 (cd build/web/npm && npm_config_cache=$PWD/cache npm ci --ignore-scripts --no-audit --no-fund \
   --loglevel=error)
 
-node=(node tests/web/run-node.mjs build/web/obj/konverter.js)
-python3 tests/golden.py --utf8 -- "${node[@]}"
-python3 tests/differential.py --utf8 --runs 60 --cycles 40 -- "${node[@]}"
+ctest --preset web
 node --test tests/web/page.test.mjs
 for t in keys site a11y paste firefox webkit; do
   node --test "tests/web/$t.test.mjs"
