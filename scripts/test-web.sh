@@ -22,6 +22,11 @@ cp tests/web/package.json tests/web/package-lock.json build/web/npm/
   --loglevel=error)
 
 ctest --preset web
+# The browsers keep their settings, caches and crash reports under a home in the build tree, not
+# in the user's.
+export HOME=$PWD/build/web/home XDG_CONFIG_HOME=$PWD/build/web/home/.config \
+  XDG_CACHE_HOME=$PWD/build/web/home/.cache
+mkdir -p "$HOME"
 node --test tests/web/page.test.mjs
 for t in keys site a11y paste firefox webkit; do
   node --test "tests/web/$t.test.mjs"

@@ -103,3 +103,17 @@ export function dialogue(cycles, last = "n") {
   }
   return lines.join("");
 }
+
+// Runs in the page: whether it scrolls sideways, and whether the input line is inside the window.
+export function promptInView() {
+  const input = document.getElementById("line").getBoundingClientRect();
+  const root = document.documentElement;
+  return {
+    sideways: root.scrollWidth > root.clientWidth,
+    inside:
+      input.top >= 0 &&
+      input.bottom <= window.innerHeight &&
+      input.left >= 0 &&
+      input.right <= window.innerWidth,
+  };
+}

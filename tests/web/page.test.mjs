@@ -19,6 +19,7 @@ import {
   typeLine,
   waiting,
 } from "./browser.mjs";
+import { promptInView } from "./common.mjs";
 
 const file = process.env.KONVERTER_PAGE ?? "build/web/konverter.html";
 const url = pageUrl(file);
@@ -193,18 +194,7 @@ for (const [name, viewport] of [
         await paste(page, "5 KB B y\n1e300 TB b y\n1 Kb B y\n");
         await waiting(page);
         await page.keyboard.type("7");
-        const view = await page.evaluate(() => {
-          const input = document.getElementById("line").getBoundingClientRect();
-          const root = document.documentElement;
-          return {
-            sideways: root.scrollWidth > root.clientWidth,
-            inside:
-              input.top >= 0 &&
-              input.bottom <= window.innerHeight &&
-              input.left >= 0 &&
-              input.right <= window.innerWidth,
-          };
-        });
+        const view = await page.evaluate(promptInView);
         assert.equal(view.sideways, false, "the page scrolls sideways");
         assert.equal(view.inside, true, "the prompt's input is out of view");
         assert.ok(await caretAfterText(page));

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
-import { golden, serve, tap, tapped } from "./common.mjs";
+import { golden, promptInView, serve, tap, tapped } from "./common.mjs";
 import { CONTROL, ENTER, launchWebKit } from "./webkit.mjs";
 
 const url = pathToFileURL(path.resolve(process.env.KONVERTER_PAGE ?? "build/web/konverter.html"));
@@ -148,18 +148,7 @@ test("WebKit: on a 390x844 screen nothing scrolls sideways and the prompt is in 
     await withPage(async () => {
       for (const line of ["5 KB B y", "1e300 TB b y", "1 Kb B y"]) await typeLine(line);
       await page.type("#line", "7");
-      const view = await page.run(() => {
-        const input = document.getElementById("line").getBoundingClientRect();
-        const root = document.documentElement;
-        return {
-          sideways: root.scrollWidth > root.clientWidth,
-          inside:
-            input.top >= 0 &&
-            input.bottom <= window.innerHeight &&
-            input.left >= 0 &&
-            input.right <= window.innerWidth,
-        };
-      });
+      const view = await page.run(promptInView);
       assert.deepEqual(view, { sideways: false, inside: true });
       await page.screenshot("build/web/webkit-390x844.png");
     });
