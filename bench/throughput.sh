@@ -5,8 +5,13 @@
 #   cat        cat copying konverter's output: the floor for bytes through a pipe;
 # and, when given, a second konverter binary (an older build) in the same run.
 # Prints cycles per second, CPU time per cycle, write calls per cycle and output bytes per
-# write, then the time of one conversion as a whole process. Figures only: this is no test.
+# write; then the CPU time of konverter (and of the binary compared) against cat's in alternating
+# rounds, so that the ratios pair runs made at the same time; then the time of one conversion as
+# a whole process. Figures only: this is no test.
 # Usage: bench/throughput.sh [cycles] [konverter binary] [konverter binary to compare]
+#          [bench/dialogue.py options]
+#   With bench/dialogue.py's options (say --layout word --quantity short), the dialogue is that
+#   generator's instead of bench/common.sh's.
 set -eu  # konverter ends with status 1 on purpose: no pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +23,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cc -O2 -I tests -o "$work/reference" bench/reference.c
 
-bench_dialogue "$cycles" > "$work/dialogue.txt"
+if [[ $# -gt 3 ]]; then
+  python3 bench/dialogue.py --cycles "$cycles" "${@:4}" > "$work/dialogue.txt"
+else
+  bench_dialogue "$cycles" > "$work/dialogue.txt"
+fi
 awk -v n="$cycles" 'BEGIN { for (i = 1; i <= n; i++) printf "%d.%02d\n", (i * 7919) % 100000, i % 100 }' \
   > "$work/quantities.txt"
 
@@ -51,6 +60,42 @@ measure reference "$work/dialogue.txt" "$work/reference"
 measure numfmt "$work/quantities.txt" numfmt --from-unit=1024 --to-unit=8 --format=%.2f
 "$konverter" < "$work/dialogue.txt" > "$work/output.txt" || true
 measure cat "$work/output.txt" cat
+
+# CPU seconds (user + system) of one run.
+cpu() {
+  local input=$1
+  shift
+  { TIMEFORMAT='%3U %3S'; time "$@" < "$input" > /dev/null; } 2>&1 | tail -1 |
+    awk '{ printf "%.3f", $1 + $2 }'
+}
+
+rounds=7
+echo
+echo "CPU seconds against cat copying the output, $rounds alternating rounds (median; ratio: the"
+echo "median of each round's ratio):"
+names=(konverter)
+commands=("$konverter")
+if [[ -n "${3:-}" ]]; then
+  names+=(compared)
+  commands+=("$3")
+fi
+declare -A times
+for ((round = 0; round < rounds; round++)); do
+  for i in "${!names[@]}"; do
+    times[${names[$i]}]+="$(cpu "$work/dialogue.txt" "${commands[$i]}") "
+  done
+  times[cat]+="$(cpu "$work/output.txt" cat) "
+done
+median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+catTimes=${times[cat]}
+printf "  %-10s %8s\n" cat "$(median <<<"$catTimes")"
+for name in "${names[@]}"; do
+  ratios=$(paste -d ' ' <(tr ' ' '\n' <<<"${times[$name]}" | grep .) \
+             <(tr ' ' '\n' <<<"$catTimes" | grep .) |
+           awk '{ printf "%s ", ($2 > 0 ? $1 / $2 : 0) }')
+  printf "  %-10s %8s   ratio %5.2f\n" "$name" "$(median <<<"${times[$name]}")" \
+    "$(median <<<"$ratios")"
+done
 
 echo
 echo "One conversion as a whole process (start to exit):"
