@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "numbers/number_text.h"
 
@@ -116,6 +117,31 @@ TEST(FixedTwo, HardValues) {
   }
   EXPECT_EQ(exact(std::numeric_limits<double>::quiet_NaN()), "-");
   EXPECT_EQ(ofFixedTwo(DBL_MAX), library(DBL_MAX));
+}
+
+TEST(FixedTwo, NumbersOfEveryLength) {
+  // Each side of every power of ten up to past 2^64, whole and with hundredths, and products
+  // past it up to 2^126 (integers written in two parts, above and below 10^19); and a stride
+  // through the integers below 10^8, whose digits come from one multiplication.
+  std::vector<double> values;
+  double power = 1;
+  for (int k = 0; k <= 21; ++k, power *= 10) {
+    for (const double x : {power - 1, power, power + 1, power * 1.23456789, power / 3}) {
+      values.insert(values.end(), {x, x + 0.25, x + 0.01, -x});
+    }
+  }
+  for (int q = 50; q <= 126; ++q) {
+    values.insert(values.end(), {std::ldexp(1.0, q), std::ldexp(1.0, q) * 1.7, 1e19,
+                                 std::nextafter(std::ldexp(1.0, q), 0.0)});
+  }
+  for (double v = 0; v < 1e8; v += 9973) values.push_back(v);
+  for (const double x : values) {
+    SCOPED_TRACE(hex(x));
+    EXPECT_EQ(ofFixedTwo(x), library(x));
+    if (std::fabs(x) <= kLargestExact) {
+      EXPECT_EQ(exact(x), library(x));
+    }
+  }
 }
 
 // An environment variable's unsigned value, or `otherwise`.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
 #include <string>
 
 namespace konverter {
@@ -73,6 +76,24 @@ TEST(SetKonvert, UnknownNameLeavesFactorAlone) {
     EXPECT_EQ(to.konvert, 1024);
   }
   EXPECT_EQ(unitExponent(std::string("B\0", 2)), std::nullopt);
+}
+
+TEST(UnitExponent, FindsExactlyTheTablesNames) {
+  // Every name of one or two bytes, and the table's names with a third byte.
+  const auto check = [&](const std::string& name) {
+    const auto* const u = std::find_if(std::begin(kUnits), std::end(kUnits),
+                                       [&](const Unit& unit) { return unit.name == name; });
+    const std::optional<int> expected =
+        u == std::end(kUnits) ? std::nullopt : std::optional<int>(u->exponent);
+    EXPECT_EQ(unitExponent(name), expected) << '"' << name << '"';
+  };
+  for (int a = 0; a < 256; ++a) {
+    check(std::string(1, static_cast<char>(a)));
+    for (int b = 0; b < 256; ++b) check(std::string{static_cast<char>(a), static_cast<char>(b)});
+  }
+  for (const Unit& u : kUnits) {
+    for (int c = 0; c < 256; ++c) check(std::string(u.name) + static_cast<char>(c));
+  }
 }
 
 }  // namespace

@@ -161,5 +161,31 @@ TEST(Writer, TextsAndNumbersMeetingAFullBufferArriveWhole) {
   }
 }
 
+TEST(Writer, ALineWritesWhatItsPiecesWriteOneByOne) {
+  // In both forms, with a buffer of any room: the line in one stretch or piece by piece.
+  for (const TextForm form : {TextForm::Latin1, TextForm::Utf8}) {
+    for (const std::size_t room : {1, 2, 3, 5, 8, 13, 21, 34, 55, 399, 400, 401, 1000, 100000}) {
+      MemorySink byPiece(room);
+      MemorySink byLine(room);
+      Writer one(byPiece, form);
+      Writer all(byLine, form);
+      for (Writer* w : {&one, &all}) w->useFixed();
+      for (const double x : {12345.67, 12345.67, 1e300, -0.0}) {
+        one.number(x);
+        one.echo("k\xF5");
+        one.text(" v\xF5i ");
+        one.product(x, 0x1p43);
+        one.echo("B");
+        one.echo("");
+        one.echo("KiB");
+        all.line(Writer::Number{x}, Writer::Echo{"k\xF5"}, std::string_view(" v\xF5i "),
+                 Writer::Product{x, 0x1p43}, Writer::Echo{"B"}, Writer::Echo{""},
+                 Writer::Echo{"KiB"});
+      }
+      EXPECT_EQ(byLine.str(), byPiece.str()) << "room " << room;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace konverter

@@ -14,6 +14,9 @@ constexpr std::string_view kUnknownUnit =
 constexpr std::string_view kReprimand = "Kirjuta kas Y v\xF5i N!";
 // Where the program's window closes when it ends: a blank line, then what closes it.
 constexpr std::string_view kCloseWindow = "\n\nAkna sulgemiseks vajuta Enter.";
+// The texts of the echo line and the result line around what they show.
+constexpr std::string_view kEchoStart = "\nTahad konvertida ";
+constexpr std::string_view kSameAs = " on sama, mis ";
 // Texts that follow each other without a read in between go out in one piece: the end of the
 // echo line with the second unit prompt, and the end of the result line with the question.
 constexpr std::string_view kEchoEnd = " milleks:\nSisesta laiend (b, B, KB, jne): ";
@@ -86,29 +89,23 @@ Ending converse(RunState& s, Reader& in, Writer& out) {
     in.readNumber(s.arv);
     out.text(kUnitPrompt);
     bool unitsRead = in.readWord(s.laiend);
-    out.text("\nTahad konvertida ");
-    out.number(s.arv);
-    out.echo(s.laiend);
-    out.text(kEchoEnd);
+    out.line(kEchoStart, Writer::Number{s.arv}, Writer::Echo{s.laiend}, kEchoEnd);
     unitsRead = in.readWord(s.tolaiend) && unitsRead;
 
     // Names left over from an earlier cycle are not this cycle's units.
     const bool known = setKonvert(s) && unitsRead;
     out.useFixed();
     if (known) {
-      out.number(s.arv);
-      out.echo(s.laiend);
-      out.text(" on sama, mis ");
-      out.product(s.arv, s.konvert);
-      out.echo(s.tolaiend);
+      out.line(Writer::Number{s.arv}, Writer::Echo{s.laiend}, kSameAs,
+               Writer::Product{s.arv, s.konvert}, Writer::Echo{s.tolaiend}, kResultEnd);
     } else {
-      out.text(kUnknownUnit);
+      out.line(kUnknownUnit, kResultEnd);
     }
-    out.text(kResultEnd);
     // An answer left over from an earlier cycle must not start another one.
     const bool answered = in.readWord(s.lopp);
-    if (answered && (s.lopp == "Y" || s.lopp == "y")) continue;
-    if (answered && (s.lopp == "N" || s.lopp == "n")) return Ending::Declined;
+    const char answer = answered && s.lopp.size() == 1 ? s.lopp[0] : '\0';
+    if (answer == 'Y' || answer == 'y') continue;
+    if (answer == 'N' || answer == 'n') return Ending::Declined;
     out.text(kReprimand);
     return Ending::Reprimanded;
   }

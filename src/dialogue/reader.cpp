@@ -1,6 +1,7 @@
 #include "dialogue/reader.h"
 
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "numbers/decimal_value.h"
@@ -18,14 +19,45 @@ constexpr auto kSpaces = [] {
 
 bool isSpace(unsigned char c) { return kSpaces[c]; }
 
+// The first byte from `at` on that is whitespace (or, with `space` false, that is not), or `end`:
+// checking for the end once per eight bytes while eight more are there.
+template <bool space>
+const char* findSpace(const char* at, const char* end) {
+  for (; end - at >= 8; at += 8) {
+    for (int i = 0; i < 8; ++i) {
+      if (isSpace(static_cast<unsigned char>(at[i])) == space) return at + i;
+    }
+  }
+  while (at < end && isSpace(static_cast<unsigned char>(*at)) != space) ++at;
+  return at;
+}
+
+const char* skipSpaces(const char* at, const char* end) { return findSpace<false>(at, end); }
+const char* skipWord(const char* at, const char* end) { return findSpace<true>(at, end); }
+
+// Apart from the read, which then keeps few registers to save.
+[[gnu::noinline]] void assign(std::string& w, std::string_view word) { w.assign(word); }
+
+// w = word. A word of the held word's length (a unit of the same length, the answer) is copied
+// over it in place, the bytes that differ: words are a byte or two, too short for calls to copy.
+void setWord(std::string& w, std::string_view word) {
+  if (word.size() != w.size()) {
+    assign(w, word);
+    return;
+  }
+  char* const held = w.data();
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (held[i] != word[i]) held[i] = word[i];
+  }
+}
+
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
 bool Reader::skipWhitespace() {
   for (;;) {
-    const char* at = in_.next;
-    while (at < in_.end && isSpace(static_cast<unsigned char>(*at))) ++at;
+    const char* const at = skipSpaces(in_.next, in_.end);
     in_.next = at;
     if (at < in_.end) return true;
     if (!in_.fill(0)) return false;
@@ -33,16 +65,32 @@ bool Reader::skipWhitespace() {
 }
 
 bool Reader::readNumber(double& x) {
-  if (failed_ || !skipWhitespace()) return fail();
+  // The usual read: a number without an exponent, and the byte after it, in the buffer.
+  const char* const first = skipSpaces(in_.next, in_.end);
+  const ScannedDecimal number = failed_ ? ScannedDecimal{0, 0} : scanDecimal(first, in_.end);
+  if (number.length == 0) return readNumberRefilling(x);
+  in_.next = first + number.length;
+  if (std::isnan(number.value)) return readValue(first, in_.next, x);
+  x = number.value;
+  return true;
+}
+
+[[gnu::noinline]] bool Reader::readValue(const char* first, const char* last, double& x) {
   double value = 0;
-  bool exact = false;
-  std::size_t n = scanDecimal(in_.next, in_.end, value, exact);
-  if (n == 0) n = numberLength();
+  if (!decimalValue(first, last, value)) return fail();
+  x = value;
+  return true;
+}
+
+[[gnu::noinline]] bool Reader::readNumberRefilling(double& x) {
+  if (failed_ || !skipWhitespace()) return fail();
+  const ScannedDecimal number = scanDecimal(in_.next, in_.end);
+  const std::size_t n = number.length != 0 ? number.length : numberLength();
   if (n == 0) return fail();
   const char* const first = in_.next;
   in_.next = first + n;
-  if (!exact && !decimalValue(first, first + n, value)) return fail();
-  x = value;
+  if (number.length == 0 || std::isnan(number.value)) return readValue(first, in_.next, x);
+  x = number.value;
   return true;
 }
 
@@ -66,14 +114,22 @@ std::size_t Reader::numberLength() {
 }
 
 bool Reader::readWord(std::string& w) {
+  // The usual read: the word, and the byte after it, in the buffer.
+  const char* const first = skipSpaces(in_.next, in_.end);
+  const char* const end = skipWord(first, in_.end);
+  if (failed_ || end == in_.end) return readWordRefilling(w);
+  in_.next = end;
+  setWord(w, std::string_view(first, static_cast<std::size_t>(end - first)));
+  return true;
+}
+
+[[gnu::noinline]] bool Reader::readWordRefilling(std::string& w) {
   if (failed_ || !skipWhitespace()) return fail();
   // Taken a run at a time: a word of any length needs no room in the buffer.
   const auto run = [this] {
-    const char* end = in_.next;
-    while (end < in_.end && !isSpace(static_cast<unsigned char>(*end))) ++end;
-    const char* begin = in_.next;
-    in_.next = end;
-    return std::string_view(begin, static_cast<std::size_t>(end - begin));
+    const char* const begin = in_.next;
+    in_.next = skipWord(begin, in_.end);
+    return std::string_view(begin, static_cast<std::size_t>(in_.next - begin));
   };
   w.assign(run());
   while (in_.next == in_.end && peek() != kEnd) w.append(run());

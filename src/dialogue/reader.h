@@ -38,6 +38,12 @@ class Reader {
     return ahead < unread() || in_.fill(ahead) ? static_cast<unsigned char>(in_.next[ahead]) : kEnd;
   }
   std::size_t unread() const { return static_cast<std::size_t>(in_.end - in_.next); }
+  // readNumber and readWord where the buffer does not hold all of what they read, or after a
+  // failure: apart from the usual read, which then stays short.
+  bool readNumberRefilling(double& x);
+  bool readWordRefilling(std::string& w);
+  // Sets x to the value of the number text [first, last), or fails.
+  bool readValue(const char* first, const char* last, double& x);
   bool skipWhitespace();
   // The length of the number at the front of the input, or 0 when none starts there, reading
   // more as it needs: for a number that scanDecimal() cannot take from the buffer as it is.

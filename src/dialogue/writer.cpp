@@ -34,29 +34,20 @@ void Writer::putNumber(Write write) {
 }
 
 void Writer::number(double x) {
-  if (!fixed_) {
-    putNumber([x](char* first) { return generalSix(first, x); });
-    return;
+  putNumber([this, x](char* first) { return numberAt(first, x); });
+}
+
+char* Writer::newNumberAt(char* first, double x) {
+  if (!fixed_) return generalSix(first, x);
+  const char* const end = fixedTwoExact(last_, x);
+  if (end == nullptr) {
+    lastSize_ = 0;
+    return fixedTwo(first, x);
   }
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &x, sizeof bits);
-  if (lastSize_ == 0 || bits != lastBits_) {
-    const char* const end = fixedTwoExact(last_, x);
-    if (end == nullptr) {
-      lastSize_ = 0;
-      putNumber([x](char* first) { return fixedTwo(first, x); });
-      return;
-    }
-    lastBits_ = bits;
-    lastSize_ = static_cast<std::size_t>(end - last_);
-  }
-  // All of last_ at once where the buffer has room, a copy of a fixed size; only the text counts.
-  if (out_.end - out_.next >= static_cast<std::ptrdiff_t>(sizeof last_)) {
-    std::memcpy(out_.next, last_, sizeof last_);
-    out_.next += lastSize_;
-  } else {
-    put(std::string_view(last_, lastSize_));
-  }
+  std::memcpy(&lastBits_, &x, sizeof x);
+  lastSize_ = static_cast<std::size_t>(end - last_);
+  std::memcpy(first, last_, sizeof last_);
+  return first + lastSize_;
 }
 
 void Writer::product(double x, double factor) {

@@ -38,6 +38,35 @@ class Writer {
   void product(double x, double factor);
   void useFixed() { fixed_ = true; }
 
+  // Pieces of a line(), besides the program's own texts: a number as number() writes it, a
+  // product as product() does, and what the user typed as echo() writes it.
+  struct Number {
+    double x;
+  };
+  struct Product {
+    double x;
+    double factor;
+  };
+  struct Echo {
+    std::string_view typed;
+  };
+
+  // Writes the pieces in turn, each as text(), number(), product() or echo() would; a piece that
+  // converts to std::string_view is a text. Where the text is written as it is and the sink's
+  // buffer has room for the whole line, the line goes into it in one stretch, without a check
+  // of the room per piece.
+  template <typename... Pieces>
+  void line(const Pieces&... pieces) {
+    if (form_ == TextForm::Latin1 &&
+        (bound(pieces) + ...) <= static_cast<std::size_t>(out_.end - out_.next)) {
+      char* at = out_.next;
+      ((at = putAt(at, pieces)), ...);
+      out_.next = at;
+    } else {
+      (write(pieces), ...);
+    }
+  }
+
  private:
   // Texts go straight into the sink's buffer while it has room; otherwise through put(), which
   // drains the buffer whenever it is full.
@@ -50,6 +79,45 @@ class Writer {
     }
   }
   void putUtf8(std::string_view s);
+
+  // A line's pieces: the most bytes each may take, and each written at `at` where it has that
+  // room, returning the end of what it wrote; or each written as on its own.
+  static std::size_t bound(std::string_view s) { return s.size(); }
+  static std::size_t bound(const Echo& e) { return e.typed.size(); }
+  static constexpr std::size_t bound(const Number&) { return kNumberRoom; }
+  static constexpr std::size_t bound(const Product&) { return kNumberRoom; }
+  static char* putAt(char* at, std::string_view s) {
+    std::memcpy(at, s.data(), s.size());
+    return at + s.size();
+  }
+  // Typed words are a byte or two, too short for a call to copy them.
+  static char* putAt(char* at, const Echo& e) {
+    const std::string_view s = e.typed;
+    const std::size_t n = s.size();
+    if (n - 1 > 1) return putAt(at, s);  // also for n = 0
+    at[0] = s[0];
+    at[n - 1] = s[n - 1];
+    return at + n;
+  }
+  char* putAt(char* at, const Number& n) { return numberAt(at, n.x); }
+  static char* putAt(char* at, const Product& p) { return fixedTwoProduct(at, p.x, p.factor); }
+  void write(std::string_view s) { text(s); }
+  void write(const Echo& e) { echo(e.typed); }
+  void write(const Number& n) { number(n.x); }
+  void write(const Product& p) { product(p.x, p.factor); }
+  // Writes x as number() does at `first`, which has kNumberRoom bytes of room. The number written
+  // last in fixed notation, again (a cycle writes the quantity twice), is copied from last_: all
+  // of it at once, a copy of a fixed size, of which only the text counts.
+  char* numberAt(char* first, double x) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    if (!fixed_ || lastSize_ == 0 || bits != lastBits_) return newNumberAt(first, x);
+    std::memcpy(first, last_, sizeof last_);
+    return first + lastSize_;
+  }
+  // numberAt() for any other number; a number in fixed notation within fixedTwoExact's range is
+  // kept in last_.
+  char* newNumberAt(char* first, double x);
   // Puts the text that `write(char* first)` writes at a place with kNumberRoom bytes of room:
   // straight into the sink's buffer when it has that room.
   template <typename Write>
@@ -59,8 +127,8 @@ class Writer {
   TextForm form_;
   TypedToUtf8 typed_;
   bool fixed_ = false;
-  // The last number written in fixed notation by fixedTwoExact, by its bits, and its text: a
-  // cycle writes the quantity twice, in the echo and in the result line.
+  // The last number written in fixed notation by fixedTwoExact, by its bits, and its text (none
+  // while lastSize_ is 0).
   std::uint64_t lastBits_ = 0;
   std::size_t lastSize_ = 0;
   char last_[kFixedTwoExactRoom] = {};

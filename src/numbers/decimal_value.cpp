@@ -1,7 +1,11 @@
 #include "numbers/decimal_value.h"
 
+#include <array>
+#include <bit>
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <version>
 
 // The C++ library's from_chars, where it has the floating-point kind and doubles are evaluated as
@@ -31,32 +35,84 @@ constexpr bool kExactDivision = FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1;
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
                                    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
 
+// (Not in the web build, where the page carries every byte of the program.)
+#if defined(__SIZEOF_INT128__) && !defined(__EMSCRIPTEN__)
+
+__extension__ using Uint128 = unsigned __int128;
+
+constexpr auto kPowersOfFive = [] {
+  std::array<std::uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = 5 * powers[k - 1];
+  return powers;
+}();
+
+// m / 10^k, the nearest double (halfway to even), for 2^53 < m < 2^64 and k <= 19, in integer
+// arithmetic; NaN where 128-bit integers are not at hand. As 10^k = 5^k * 2^k, the value is the
+// integer quotient q = m * 2^64 / 5^k times 2^-(64 + k). q has 73 to 128 bits (5^19 < 2^45); the
+// conversion of its top 64 bits to a double keeps 53 and rounds once, where a 1 in the lowest of
+// those 64 bits, for any nonzero bit below them or a remainder, keeps a value just above halfway
+// from passing for halfway. The power of two is exact.
+[[gnu::noinline]] double wideQuotient(std::uint64_t m, int k) {
+  const std::uint64_t five = kPowersOfFive[static_cast<std::size_t>(k)];
+  const Uint128 n = static_cast<Uint128>(m) << 64;
+  const Uint128 q = n / five;
+  const auto high = static_cast<std::uint64_t>(q >> 64);
+  const int shift = std::bit_width(high);  // q has 64 + shift bits; high >= 2^53 / 5^19 > 2^8
+  const auto dropped = static_cast<std::uint64_t>(q) << (64 - shift);
+  const std::uint64_t top =
+      static_cast<std::uint64_t>(q >> shift) | (dropped != 0 || q * five != n ? 1 : 0);
+  const auto scale = static_cast<std::uint64_t>(1023 + shift - 64 - k) << 52;
+  double power = 0;
+  std::memcpy(&power, &scale, sizeof power);
+  return static_cast<double>(top) * power;
+}
+
+#else
+
+double wideQuotient(std::uint64_t, int) { return std::numeric_limits<double>::quiet_NaN(); }
+
+#endif
+
 }  // namespace
 
-std::size_t scanDecimal(const char* const first, const char* const end, double& value,
-                        bool& exact) {
+ScannedDecimal scanDecimal(const char* const first, const char* const end) {
   const char* p = first;
   const bool negative = p < end && *p == '-';
   if (p < end && (*p == '+' || *p == '-')) ++p;
   // The digits as one integer, the point left out; past 19 digits it wraps, and is not used.
   std::uint64_t m = 0;
+  // Reads a run of digits into m, checking for the buffer's end once per eight digits while it
+  // holds eight more bytes.
+  const auto run = [&] {
+    for (; end - p >= 8; p += 8) {
+      for (int i = 0; i < 8; ++i) {
+        const unsigned digit = static_cast<unsigned char>(p[i]) - unsigned{'0'};
+        if (digit > 9) {
+          p += i;
+          return;
+        }
+        m = 10 * m + digit;
+      }
+    }
+    for (; p < end && isDigit(*p); ++p) m = 10 * m + static_cast<unsigned>(*p - '0');
+  };
   const char* const integer = p;
-  for (; p < end && isDigit(*p); ++p) m = 10 * m + static_cast<unsigned>(*p - '0');
+  run();
   std::ptrdiff_t digits = p - integer;
   std::ptrdiff_t decimals = 0;
   if (p < end && *p == '.') {
     const char* const fraction = ++p;
-    for (; p < end && isDigit(*p); ++p) m = 10 * m + static_cast<unsigned>(*p - '0');
+    run();
     decimals = p - fraction;
     digits += decimals;
   }
-  if (digits == 0 || p == end || *p == 'e' || *p == 'E') return 0;
-  exact = kExactDivision && digits <= 19 && m <= std::uint64_t{1} << 53;
-  if (exact) {
-    const double v = static_cast<double>(m) / kPowersOfTen[decimals];
-    value = negative ? -v : v;
-  }
-  return static_cast<std::size_t>(p - first);
+  if (digits == 0 || p == end || *p == 'e' || *p == 'E') return {0, 0};
+  const auto length = static_cast<std::size_t>(p - first);
+  if (!kExactDivision || digits > 19) return {length, std::numeric_limits<double>::quiet_NaN()};
+  const double value = m <= std::uint64_t{1} << 53 ? static_cast<double>(m) / kPowersOfTen[decimals]
+                                                   : wideQuotient(m, static_cast<int>(decimals));
+  return {length, negative ? -value : value};
 }
 
 #if KONVERTER_FROM_CHARS

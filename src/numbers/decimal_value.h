@@ -7,11 +7,17 @@ namespace konverter {
 // The values of decimal number texts, exact (the nearest double, halfway to even) on every
 // platform and under every locale: '.' is the point.
 
+// What scanDecimal() found: the number's length, 0 when it decided nothing, and its value, or NaN
+// where the value takes decimalValue().
+struct ScannedDecimal {
+  std::size_t length;
+  double value;
+};
+
 // Scans the number at `first`, of the form [+-] (digits [. [digits]] | . digits), when it ends
-// before `end` and no exponent letter follows it: returns its length, and sets `value` to its
-// value and `exact` where that takes one exact division. Returns 0 otherwise (no number there,
-// or one that may go on past `end` or have an exponent), and then changes nothing.
-std::size_t scanDecimal(const char* first, const char* end, double& value, bool& exact);
+// before `end` and no exponent letter follows it: its length and, for up to 19 digits, its value.
+// Length 0 otherwise: no number there, or one that may go on past `end` or have an exponent.
+ScannedDecimal scanDecimal(const char* first, const char* end);
 
 // The value of the text [first, last), of the form
 //   [+-] (digits [. [digits]] | . digits) [(e|E) [+-] digits].

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -5,7 +6,6 @@
 #include <limits>
 #include <version>
 
-#include "numbers/digit_pairs.h"
 #include "numbers/number_text.h"
 
 namespace konverter {
@@ -32,41 +32,140 @@ char* libraryFixedTwo(char* first, double x) {
 
 #endif
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+void putPair(char* at, std::uint64_t twoDigits) { std::memcpy(at, kDigitPairs + 2 * twoDigits, 2); }
+
+constexpr std::uint64_t kTen8 = 100000000;
+
+// Writes the eight digits of v < 10^8 at `first`, leading zeros included.
+void eightDigits(char* first, std::uint64_t v) {
+  // y is v / 10^6 in fixed point, 32 bits of fraction, a little above its exact value (by less
+  // than 10^-6 for every v, checked for all of them): its integer part is the first two digits,
+  // and each multiplication of the fraction by 100 brings the next two into it. One
+  // multiplication where dividing would take one per pair.
+  std::uint64_t y = (v * 281474977 >> 16) + 1;  // 281474977 = ceil(2^48 / 10^6)
+  putPair(first, y >> 32);
+  y = (y & 0xFFFFFFFF) * 100;
+  putPair(first + 2, y >> 32);
+  y = (y & 0xFFFFFFFF) * 100;
+  putPair(first + 4, y >> 32);
+  y = (y & 0xFFFFFFFF) * 100;
+  putPair(first + 6, y >> 32);
+}
+
+// Writes the digits of v < 10^8, without leading zeros, at `first`, and returns their end.
+char* leadingDigits(char* first, std::uint64_t v) {
+  char* at = first;
+  if (v < 100) {
+    if (v < 10) {
+      *at = static_cast<char>('0' + v);
+      return at + 1;
+    }
+    putPair(at, v);
+    return at + 2;
+  }
+  // As in eightDigits: y is v over the power of 100 just below it, with 32 bits of fraction,
+  // above its exact value by less than one over that power (checked for every v); its integer
+  // part, one digit or two, goes first, then two digits per multiplication by 100.
+  std::uint64_t y = 0;
+  int pairs = 0;
+  if (v < 10000) {
+    y = v * 42949673;  // ceil(2^32 / 10^2)
+    pairs = 1;
+  } else if (v < 1000000) {
+    y = v * 429497;  // ceil(2^32 / 10^4)
+    pairs = 2;
+  } else {
+    y = (v * 281474977 >> 16) + 1;  // ceil(2^48 / 10^6)
+    pairs = 3;
+  }
+  const std::uint64_t lead = y >> 32;
+  if (lead < 10) {
+    *at++ = static_cast<char>('0' + lead);
+  } else {
+    putPair(at, lead);
+    at += 2;
+  }
+  for (; pairs > 0; --pairs) {
+    y = (y & 0xFFFFFFFF) * 100;
+    putPair(at, y >> 32);
+    at += 2;
+  }
+  return at;
+}
+
+// Writes the digits of v, without leading zeros, at `first`, and returns their end: up to eight,
+// then blocks of eight.
+char* wholeDigits(char* first, std::uint64_t v) {
+  if (v < kTen8) return leadingDigits(first, v);
+  const std::uint64_t high = v / kTen8;  // below 2^64 / 10^8 < 10^12
+  char* at = first;
+  if (high < kTen8) {
+    at = leadingDigits(at, high);
+  } else {
+    at = leadingDigits(at, high / kTen8);
+    eightDigits(at, high % kTen8);
+    at += 8;
+  }
+  eightDigits(at, v % kTen8);
+  return at + 8;
+}
+
 // (Not in the web build, where the page carries every byte of the program.)
 #if defined(__SIZEOF_INT128__) && !defined(__EMSCRIPTEN__)
 
 __extension__ using Uint128 = unsigned __int128;
 
-// fixedTwo's text for a double that is an integer below 2^126 (so beyond fixedTwoExact's range,
-// a product in a large unit's bits, say): its digits in two halves, below and above 10^19, that
-// 64-bit arithmetic writes, and ".00". Returns nullptr for any other double.
+// Writes the digits of an integer m * 2^q < 2^126, without leading zeros, and returns their end:
+// in two parts, above and below 10^19, that 64-bit arithmetic writes.
+char* wideDigits(char* first, std::uint64_t m, int q) {
+  constexpr std::uint64_t kTen16 = 10000000000000000;
+  constexpr std::uint64_t kTen19 = 10000000000000000000U;
+  const auto whole = static_cast<Uint128>(m) << q;
+  const auto high = static_cast<std::uint64_t>(whole / kTen19);
+  const auto low = static_cast<std::uint64_t>(whole - static_cast<Uint128>(high) * kTen19);
+  if (high == 0) return wholeDigits(first, low);
+  char* const at = wholeDigits(first, high);
+  // The 19 digits below, leading zeros included: 3, 8 and 8.
+  const std::uint64_t top = low / kTen16;
+  const std::uint64_t rest = low % kTen16;
+  at[0] = static_cast<char>('0' + top / 100);
+  putPair(at + 1, top % 100);
+  eightDigits(at + 3, rest / kTen8);
+  eightDigits(at + 11, rest % kTen8);
+  return at + 19;
+}
+
+constexpr int kWideShift = 73;
+
+#else
+
+char* wideDigits(char* first, std::uint64_t, int) { return first; }
+
+constexpr int kWideShift = 0;
+
+#endif
+
+// fixedTwo's text for a double that is an integer past fixedTwoExact's range (a product in a
+// large unit's bits, say) and below 2^64, or below 2^126 where 128-bit integers are at hand:
+// its digits and ".00". Returns nullptr for any other double.
 char* fixedTwoWhole(char* first, double x) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &x, sizeof bits);
   const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
   const int q = static_cast<int>(bits >> 52 & 0x7FF) - 1075;
-  if (q < 0 || q > 73) return nullptr;
-  constexpr std::uint64_t kTen19 = 10000000000000000000ULL;
-  const auto whole = static_cast<Uint128>(m) << q;
-  char text[64];
-  char* const end = text + sizeof text;
-  char* at = end - 3;
-  at[0] = '.';
-  at[1] = '0';
-  at[2] = '0';
-  const auto high = static_cast<std::uint64_t>(whole / kTen19);
-  at = digitsBefore(at, static_cast<std::uint64_t>(whole % kTen19), high != 0 ? 19 : 1);
-  if (high != 0) at = digitsBefore(at, high);
-  if (bits >> 63 != 0) *--at = '-';
-  std::memcpy(first, at, static_cast<std::size_t>(end - at));
-  return first + (end - at);
+  if (q < 0 || q > std::max(11, kWideShift)) return nullptr;
+  char* at = first;
+  *at = '-';
+  at += bits >> 63;
+  at = q <= 11 ? wholeDigits(at, m << q) : wideDigits(at, m, q);  // m << 11 < 2^64
+  std::memcpy(at, ".00", 3);
+  return at + 3;
 }
-
-#else
-
-char* fixedTwoWhole(char*, double) { return nullptr; }
-
-#endif
 
 // The values past fixedTwoExact's range, apart: inlined, their frame would cost every call.
 [[gnu::noinline]] char* fixedTwoLarge(char* first, double x) {
@@ -100,34 +199,20 @@ char* fixedTwoExact(char* first, double x) {
     if (shift >= 64 || m25 > std::numeric_limits<std::uint64_t>::max() >> shift) return nullptr;
     hundredths = m25 << shift;
   } else if (shift > -64) {
+    // Adding just under half rounds up what is above half; adding the quotient's lowest bit as
+    // well rounds half up just when the quotient is odd. The sum stays below 2^58 + 2^62.
     const int right = -shift;
-    hundredths = m25 >> right;
-    const std::uint64_t rest = m25 & ((std::uint64_t{1} << right) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (right - 1);
-    if (rest > half || (rest == half && (hundredths & 1) != 0)) ++hundredths;
+    const std::uint64_t odd = m25 >> right & 1;
+    hundredths = (m25 + (std::uint64_t{1} << (right - 1)) - 1 + odd) >> right;
   }
-  // The digits go from the last, two at a time, into a buffer that ends 24 bytes before the end
-  // of `text`, and are then copied 24 bytes at once: a fixed-size copy needs no length.
-  char text[2 * kFixedTwoExactRoom];
-  char* const end = text + kFixedTwoExactRoom;
-  char* at = end;
-  const auto pair = [&at](std::uint64_t twoDigits) {
-    at -= 2;
-    std::memcpy(at, kDigitPairs + 2 * twoDigits, 2);
-  };
-  pair(hundredths % 100);
-  *--at = '.';
-  std::uint64_t whole = hundredths / 100;
-  for (; whole >= 100; whole /= 100) pair(whole % 100);
-  if (whole >= 10) {
-    pair(whole);
-  } else {
-    *--at = static_cast<char>('0' + whole);
-  }
+  char* at = first;
   // The sign bit decides the sign, so a value that rounds to zero keeps it (-0.00).
-  if (bits >> 63 != 0) *--at = '-';
-  std::memcpy(first, at, kFixedTwoExactRoom);
-  return first + (end - at);
+  *at = '-';
+  at += bits >> 63;
+  at = wholeDigits(at, hundredths / 100);
+  *at = '.';
+  putPair(at + 1, hundredths % 100);
+  return at + 3;
 }
 
 }  // namespace konverter

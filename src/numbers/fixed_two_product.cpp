@@ -1,4 +1,3 @@
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -39,16 +38,23 @@ char* scaledDigits(char* first, double x, int k) {
 }  // namespace
 
 char* fixedTwoProduct(char* first, double x, double factor) {
-  // The exact product overflows just when |x| > DBL_MAX / factor, a division by a power of two
-  // that is itself exact (or infinite, for factors below 1). Comparing, rather than testing the
-  // product for infinity, also holds where the FPU keeps a product in a wider format (x87).
-  if (!(std::fabs(x) > DBL_MAX / factor)) {
-    return fixedTwo(first, x * factor);  // exact, unless it fell below the normal range
+  // The exact product overflows just when |x| >= 2^(1024 - k): when the exponents of x and of the
+  // factor 2^k add up to 1024 or more. Their bits tell, in integers, so a wider floating-point
+  // format (x87), which may keep a product past the double's range, changes nothing.
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  std::uint64_t factorBits = 0;
+  std::memcpy(&factorBits, &factor, sizeof factorBits);
+  const int k = static_cast<int>(factorBits >> 52 & 0x7FF) - 1023;
+  if (static_cast<int>(bits >> 52 & 0x7FF) - 1023 + k < 1024) {
+    // Exact, unless it fell below the normal range.
+    if (char* end = fixedTwoExact(first, x * factor)) return end;
+    return fixedTwo(first, x * factor);
   }
   // Past the double range: |x| >= 2^(1024 - kMaxProductLog2) is an integer, so its exact digits
   // times 2^k give every digit of the product.
   if (std::signbit(x)) *first++ = '-';
-  char* const end = scaledDigits(first, x, std::ilogb(factor));
+  char* const end = scaledDigits(first, x, k);
   std::memcpy(end, ".00", 3);
   return end + 3;
 }

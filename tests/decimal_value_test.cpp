@@ -1,0 +1,177 @@
+#include "numbers/decimal_value.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <charconv>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <version>
+
+namespace konverter {
+namespace {
+
+// The exact value of the text: the C++ library's, or where doubles are evaluated in a wider
+// format (x87), glibc's strtod.
+double reference(std::string text) {
+#if defined(__cpp_lib_to_chars) && (FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1)
+  if (text[0] == '+') text.erase(0, 1);
+  double x = 0;
+  std::from_chars(text.data(), text.data() + text.size(), x);
+  return x;
+#else
+  return std::strtod(text.c_str(), nullptr);
+#endif
+}
+
+std::string hex(double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%016" PRIx64, std::bit_cast<std::uint64_t>(x));
+  return buf;
+}
+
+ScannedDecimal scan(const std::string& text) {
+  return scanDecimal(text.data(), text.data() + text.size());
+}
+
+// A value scanDecimal() gives is the exact one; where it gives none (NaN), decimalValue() must.
+void expectValue(const std::string& number, const ScannedDecimal& got) {
+  if (std::isnan(got.value)) return;
+  EXPECT_EQ(hex(got.value), hex(reference(number))) << number;
+}
+
+TEST(ScanDecimal, TakesOnlyANumberThatEndsInTheBufferWithoutAnExponent) {
+  const struct {
+    std::string text;
+    std::size_t length;  // 0: undecided
+  } rows[] = {
+      {"5 ", 1},
+      {"-0.5x", 4},
+      {"+.5\n", 3},
+      {"5.KB", 2},
+      {"007 ", 3},
+      {"1,5", 1},
+      {"1.2.3", 3},
+      {"0x10", 1},
+      {"12\xF5", 2},
+      {"-0 ", 2},
+      {"123456789012345678901234567890 ", 30},  // past 19 digits: a length, no value
+      {"12", 0},                                // may go on past the buffer
+      {"12.", 0},
+      {"-", 0},
+      {"", 0},
+      {". ", 0},
+      {"+ ", 0},
+      {"-. ", 0},
+      {"abc", 0},
+      {"e5 ", 0},
+      {"1e5 ", 0},  // an exponent: decimalValue's
+      {"1E ", 0},
+      {"2.5e-3 ", 0},
+  };
+  for (const auto& r : rows) {
+    const ScannedDecimal got = scan(r.text);
+    EXPECT_EQ(got.length, r.length) << r.text;
+    if (got.length != 0) expectValue(r.text.substr(0, got.length), got);
+  }
+  EXPECT_TRUE(std::isnan(scan("12345678901234567890 ").value));
+}
+
+TEST(ScanDecimal, DecidesNothingWhereTheBufferEndsWithinTheNumber) {
+  // Every cut of the text, so that the buffer ends at every place of the number and of the
+  // eight-byte steps through its digits.
+  const std::string text = "-123456789012345678.25 KB";
+  const std::size_t whole = text.find(' ');
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    const ScannedDecimal got = scanDecimal(text.data(), text.data() + cut);
+    EXPECT_EQ(got.length, cut > whole ? whole : 0) << "cut at " << cut;
+  }
+}
+
+TEST(ScanDecimal, HalfwayValuesRoundToEvenAndNearlyHalfwayOnesDoNot) {
+  const char* const rows[] = {
+      "9007199254740993",     // 2^53 + 1
+      "9007199254740995",     // 2^53 + 3
+      "18014398509481986",    // 2^54 + 2
+      "18014398509481990",    // 2^54 + 6
+      "4503599627370496.5",   // 2^52 + 1/2
+      "4503599627370497.5",   // 2^52 + 3/2
+      "2251799813685248.25",  // 2^51 + 1/4
+      "2251799813685248.75",  // 2^51 + 3/4
+      "1152921504606846977",  // 2^60 + 1
+      "9223372036854776832",  // 2^63 + 2^10, halfway
+      "9223372036854777856",  // 2^63 + 3 * 2^10, halfway
+      "9999999999999999999",  // the most a scan takes
+      ".9999999999999999999",
+      "0.000000000000000001",
+      "-8.000000000000000001",
+      // Above a halfway value by less than the integer quotient shows: only its remainder does.
+      ".0127765104242151201",
+      ".0797234883990883339",
+  };
+  for (const std::string number : rows) expectValue(number, scan(number + " "));
+}
+
+// An environment variable's unsigned value, or `otherwise`.
+std::uint64_t fromEnvironment(const char* name, std::uint64_t otherwise) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : otherwise;
+}
+
+// Random numbers of 1 to 19 digits, the point anywhere or nowhere, against the C library: a
+// million per run (KONVERTER_SWEEP_VALUES), a new seed each run (KONVERTER_SWEEP_SEED replays it).
+TEST(ScanDecimal, AgreesWithTheLibraryOnRandomNumbers) {
+  const std::uint64_t seed = fromEnvironment("KONVERTER_SWEEP_SEED", std::random_device()());
+  const std::uint64_t wanted = fromEnvironment("KONVERTER_SWEEP_VALUES", 1000000);
+  std::mt19937_64 random(seed);
+  int failures = 0;
+  for (std::uint64_t i = 0; i < wanted && failures < 10; ++i) {
+    const std::uint64_t choice = random();
+    const int digits = 1 + static_cast<int>(choice % 19);
+    std::string figures;
+    for (int d = 0; d < digits; ++d) figures += static_cast<char>('0' + random() % 10);
+    const auto point = static_cast<std::size_t>((choice >> 8) % (digits + 2));  // past: none
+    std::string number = choice >> 16 & 1 ? "-" : "";
+    number += figures.substr(0, point);
+    if (point <= figures.size()) number += '.';
+    if (point < figures.size()) number += figures.substr(point);
+    const ScannedDecimal got = scan(number + " ");
+    const double expected = reference(number);
+    if (got.length != number.size() ||
+        (!std::isnan(got.value) && hex(got.value) != hex(expected))) {
+      ++failures;
+      ADD_FAILURE() << "seed " << seed << ", " << number << ": length " << got.length << ", "
+                    << hex(got.value) << " instead of " << hex(expected);
+    }
+  }
+  std::printf("sweep seed %" PRIu64 " (KONVERTER_SWEEP_SEED replays it)\n", seed);
+}
+
+TEST(DecimalValue, ExactWithASignOrAnExponent) {
+  const char* const rows[] = {"+5",
+                              "-5",
+                              "+1E+3",
+                              "-3.25e2",
+                              "4.9406564584124654e-324",
+                              "1.7976931348623157e308",
+                              "123456789012345678901234567890"};
+  for (const std::string text : rows) {
+    double x = 0;
+    ASSERT_TRUE(decimalValue(text.data(), text.data() + text.size(), x)) << text;
+    EXPECT_EQ(hex(x), hex(reference(text))) << text;
+  }
+  for (const std::string text : {"1e400", "-1e-400"}) {
+    double x = 7;
+    EXPECT_FALSE(decimalValue(text.data(), text.data() + text.size(), x)) << text;
+    EXPECT_EQ(x, 7) << text;
+  }
+}
+
+}  // namespace
+}  // namespace konverter
