@@ -38,17 +38,17 @@ const char* skipWord(const char* at, const char* end) { return findSpace<true>(a
 // Apart from the read, which then keeps few registers to save.
 [[gnu::noinline]] void assign(std::string& w, std::string_view word) { w.assign(word); }
 
-// w = word. A word of the held word's length (a unit of the same length, the answer) is copied
-// over it in place, the bytes that differ: words are a byte or two, too short for calls to copy.
+// w = word. A word of one or two bytes (a unit, the answer) as long as the held word is copied
+// over it in place, its first and last byte, without a call or a branch on what the bytes are.
 void setWord(std::string& w, std::string_view word) {
-  if (word.size() != w.size()) {
+  const std::size_t n = word.size();
+  if (n != w.size() || n > 2) {
     assign(w, word);
     return;
   }
   char* const held = w.data();
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (held[i] != word[i]) held[i] = word[i];
-  }
+  held[0] = word[0];
+  held[n - 1] = word[n - 1];
 }
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }

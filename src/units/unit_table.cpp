@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace konverter {
 
@@ -49,24 +50,34 @@ static_assert(everyUnitHasASlot(),
               "a unit's name is longer than three bytes, or two units share a slot: another "
               "multiplier in slotOf, or more slots");
 
-// The exponent of the unit `name`, or -1.
-int exponentOf(std::string_view name) {
-  const std::uint32_t key = keyOf(name);
+// The exponent of the unit whose name has the key `key`, or -1.
+int exponentOf(std::uint32_t key) {
   const Slot& slot = kSlots[slotOf(key)];
   return key != 0 && slot.key == key ? slot.exponent : -1;
+}
+
+// keyOf() of a name held in a std::string, whose bytes are followed by a '\0': a name of one or
+// two bytes is read as two bytes, the second of them that '\0' for one byte, without a branch on
+// its length or bytes.
+std::uint32_t heldKeyOf(const std::string& name) {
+  const std::size_t n = name.size();
+  if (n - 1 > 1) return keyOf(name);  // also for n = 0
+  const char* const bytes = name.c_str();
+  return static_cast<std::uint32_t>(n) << 24 | static_cast<unsigned char>(bytes[0]) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[1])) << 8;
 }
 
 }  // namespace
 
 std::optional<int> unitExponent(std::string_view name) {
-  const int exponent = exponentOf(name);
+  const int exponent = exponentOf(keyOf(name));
   if (exponent < 0) return std::nullopt;
   return exponent;
 }
 
 bool setKonvert(RunState& s) {
-  const int from = exponentOf(s.laiend);
-  const int to = exponentOf(s.tolaiend);
+  const int from = exponentOf(heldKeyOf(s.laiend));
+  const int to = exponentOf(heldKeyOf(s.tolaiend));
   if (from < 0 || to < 0) return false;
   // Sizes in bits, powers of two up to 2^63: their quotient is the double 2^(from - to), built
   // from its bits, exact.
