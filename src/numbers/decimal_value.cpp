@@ -58,7 +58,8 @@ constexpr auto kPowersOfFive = [] {
   const Uint128 n = static_cast<Uint128>(m) << 64;
   const Uint128 q = n / five;
   const auto high = static_cast<std::uint64_t>(q >> 64);
-  const int shift = std::bit_width(high);  // q has 64 + shift bits; high >= 2^53 / 5^19 > 2^8
+  const auto shift =
+      static_cast<int>(std::bit_width(high));  // q has 64 + shift bits; high >= 2^53 / 5^19 > 2^8
   const auto dropped = static_cast<std::uint64_t>(q) << (64 - shift);
   const std::uint64_t top =
       static_cast<std::uint64_t>(q >> shift) | (dropped != 0 || q * five != n ? 1 : 0);
@@ -82,29 +83,28 @@ ScannedDecimal scanDecimal(const char* const first, const char* const end) {
   if (p < end && (*p == '+' || *p == '-')) ++p;
   // The digits as one integer, the point left out; past 19 digits it wraps, and is not used.
   std::uint64_t m = 0;
-  // Reads a run of digits into m, checking for the buffer's end once per eight digits while it
-  // holds eight more bytes.
+  // Reads a run of digits into m and gives their number, checking for the buffer's end once per
+  // eight digits while it holds eight more bytes.
   const auto run = [&] {
+    const char* const start = p;
     for (; end - p >= 8; p += 8) {
       for (int i = 0; i < 8; ++i) {
         const unsigned digit = static_cast<unsigned char>(p[i]) - unsigned{'0'};
         if (digit > 9) {
           p += i;
-          return;
+          return p - start;
         }
         m = 10 * m + digit;
       }
     }
     for (; p < end && isDigit(*p); ++p) m = 10 * m + static_cast<unsigned>(*p - '0');
+    return p - start;
   };
-  const char* const integer = p;
-  run();
-  std::ptrdiff_t digits = p - integer;
+  std::ptrdiff_t digits = run();
   std::ptrdiff_t decimals = 0;
   if (p < end && *p == '.') {
-    const char* const fraction = ++p;
-    run();
-    decimals = p - fraction;
+    ++p;
+    decimals = run();
     digits += decimals;
   }
   if (digits == 0 || p == end || *p == 'e' || *p == 'E') return {0, 0};

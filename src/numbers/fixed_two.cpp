@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -120,16 +119,17 @@ char* wholeDigits(char* first, std::uint64_t v) {
 
 __extension__ using Uint128 = unsigned __int128;
 
-// Writes the digits of an integer m * 2^q < 2^126, without leading zeros, and returns their end:
-// in two parts, above and below 10^19, that 64-bit arithmetic writes.
-char* wideDigits(char* first, std::uint64_t m, int q) {
+// Writes the digits of an integer m * 2^q (m < 2^53, 0 <= q <= kLargestShift), without leading
+// zeros, and returns their end: below 2^64 in 64-bit arithmetic, and above it in two parts, above
+// and below 10^19, that 64-bit arithmetic writes.
+char* integerDigits(char* first, std::uint64_t m, int q) {
+  if (q <= 11) return wholeDigits(first, m << q);  // m << 11 < 2^64
   constexpr std::uint64_t kTen16 = 10000000000000000;
   constexpr std::uint64_t kTen19 = 10000000000000000000U;
   const auto whole = static_cast<Uint128>(m) << q;
   const auto high = static_cast<std::uint64_t>(whole / kTen19);
   const auto low = static_cast<std::uint64_t>(whole - static_cast<Uint128>(high) * kTen19);
-  if (high == 0) return wholeDigits(first, low);
-  char* const at = wholeDigits(first, high);
+  char* const at = wholeDigits(first, high);  // high >= 2^64 / 10^19 > 1
   // The 19 digits below, leading zeros included: 3, 8 and 8.
   const std::uint64_t top = low / kTen16;
   const std::uint64_t rest = low % kTen16;
@@ -140,13 +140,13 @@ char* wideDigits(char* first, std::uint64_t m, int q) {
   return at + 19;
 }
 
-constexpr int kWideShift = 73;
+constexpr int kLargestShift = 73;  // below 2^126
 
 #else
 
-char* wideDigits(char* first, std::uint64_t, int) { return first; }
+char* integerDigits(char* first, std::uint64_t m, int q) { return wholeDigits(first, m << q); }
 
-constexpr int kWideShift = 0;
+constexpr int kLargestShift = 11;  // below 2^64
 
 #endif
 
@@ -158,12 +158,14 @@ char* fixedTwoWhole(char* first, double x) {
   std::memcpy(&bits, &x, sizeof bits);
   const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
   const int q = static_cast<int>(bits >> 52 & 0x7FF) - 1075;
-  if (q < 0 || q > std::max(11, kWideShift)) return nullptr;
+  if (q < 0 || q > kLargestShift) return nullptr;
   char* at = first;
   *at = '-';
   at += bits >> 63;
-  at = q <= 11 ? wholeDigits(at, m << q) : wideDigits(at, m, q);  // m << 11 < 2^64
-  std::memcpy(at, ".00", 3);
+  at = integerDigits(at, m, q);
+  at[0] = '.';
+  at[1] = '0';
+  at[2] = '0';
   return at + 3;
 }
 

@@ -55,7 +55,9 @@ char* fixedTwoProduct(char* first, double x, double factor) {
   // times 2^k give every digit of the product.
   if (std::signbit(x)) *first++ = '-';
   char* const end = scaledDigits(first, x, k);
-  std::memcpy(end, ".00", 3);
+  end[0] = '.';
+  end[1] = '0';
+  end[2] = '0';
   return end + 3;
 }
 
