@@ -69,7 +69,9 @@ int runDialogue(const Streams& io, Exit exit) {
   const int status = finish(io.out, &io.in, ExitStatus::Finished, io.err);
   if (io.ownWindow && io.out.error() == 0) {
     writeCloseWindow(writer);
-    waitForLine(io.in);  // drains the text first
+    // Out before the wait, also where the input has failed and no read drains it.
+    io.out.drain();
+    waitForLine(io.in);
   }
   return status;
 }
