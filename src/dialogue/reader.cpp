@@ -38,8 +38,9 @@ const char* skipWord(const char* at, const char* end) { return findSpace<true>(a
 // Apart from the read, which then keeps few registers to save.
 [[gnu::noinline]] void assign(std::string& w, std::string_view word) { w.assign(word); }
 
-// w = word. A word of one or two bytes (a unit, the answer) as long as the held word is copied
-// over it in place, its first and last byte, without a call or a branch on what the bytes are.
+// w = word, a word of at least one byte. A word of one or two bytes (a unit, the answer) as long
+// as the held word is copied over it in place, its first and last byte, without a call or a
+// branch on what the bytes are.
 void setWord(std::string& w, std::string_view word) {
   const std::size_t n = word.size();
   if (n != w.size() || n > 2) {
