@@ -1,35 +1,13 @@
-#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <limits>
-#include <version>
 
+#include "numbers/library_text.h"
 #include "numbers/number_text.h"
 
 namespace konverter {
 
 namespace {
-
-#if defined(__cpp_lib_to_chars) && !defined(__GLIBC__)
-
-// The C++ library's fixed notation with two decimals, for every double.
-char* libraryFixedTwo(char* first, double x) {
-  return std::to_chars(first, first + kNumberRoom, x, std::chars_format::fixed, 2).ptr;
-}
-
-#else
-
-// The C library's printf writes the same exact digits, halfway values to even on the binary
-// value, in glibc and musl, and the program never leaves the "C" locale's numbers. Where the C
-// library is glibc, its printf is in every program already (its own messages use it), while the
-// C++ library's floating-point to_chars would bring tables for every floating type (170 KB);
-// some C++ libraries (libc++ 13, in the web build) have no floating-point to_chars at all.
-char* libraryFixedTwo(char* first, double x) {
-  return first + std::snprintf(first, kNumberRoom, "%.2f", x);
-}
-
-#endif
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
