@@ -1,6 +1,7 @@
 // Shared by the browser tests, the page runner and the benchmark: Debian's Chromium, headless,
 // driven with puppeteer-core from the build tree (scripts/test-web.sh installs it there), with the
 // tap of common.mjs on the page's program that records its output bytes and exit status.
+import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
@@ -65,6 +66,19 @@ export async function openPage(browser, url, viewport = { width: 1280, height: 8
   await page.goto(url);
   await waiting(page);
   return { page, problems, requests };
+}
+
+// Opens `url` as openPage() does and runs `body` with the page; at the end checks that nothing
+// went wrong in the browser's console and that the page asked for nothing but itself.
+export async function withCheckedPage(browser, url, body, viewport) {
+  const { page, problems, requests } = await openPage(browser, url, viewport);
+  try {
+    await body(page);
+    assert.deepEqual(problems, [], "errors in the browser's console");
+    assert.deepEqual(requests, [url], "the page asked for more than itself");
+  } finally {
+    await page.close();
+  }
 }
 
 // Waits until the program waits for input, or has ended.

@@ -13,13 +13,13 @@ import {
   ended,
   golden,
   launch,
-  openPage,
   pageUrl,
   paste,
   programOutput,
   transcript,
   typeLine,
   waiting,
+  withCheckedPage,
 } from "./browser.mjs";
 
 const file = process.env.KONVERTER_PAGE ?? "build/web/konverter.html";
@@ -37,16 +37,7 @@ after(async () => {
 });
 
 // Opens the page; at the end checks that nothing went wrong and nothing but the page was asked for.
-async function withPage(body, viewport = PHONE) {
-  const { page, problems, requests } = await openPage(browser, url, viewport);
-  try {
-    await body(page);
-    assert.deepEqual(problems, [], "errors in the browser's console");
-    assert.deepEqual(requests, [url], "the page asked for more than itself");
-  } finally {
-    await page.close();
-  }
-}
+const withPage = (body, viewport = PHONE) => withCheckedPage(browser, url, body, viewport);
 
 const key = (word) => `#keys button[data-key="${word}"]`;
 

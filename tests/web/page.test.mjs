@@ -10,7 +10,6 @@ import {
   ended,
   golden,
   launch,
-  openPage,
   pageUrl,
   paste,
   programOutput,
@@ -18,6 +17,7 @@ import {
   transcript,
   typeLine,
   waiting,
+  withCheckedPage,
 } from "./browser.mjs";
 import { promptInView } from "./common.mjs";
 
@@ -34,16 +34,8 @@ after(async () => {
 });
 
 // Opens the page, checks at the end that nothing went to the network and nothing went wrong.
-async function withPage(body, { viewport, address = url } = {}) {
-  const { page, problems, requests } = await openPage(browser, address, viewport);
-  try {
-    await body(page);
-    assert.deepEqual(problems, [], "errors in the browser's console");
-    assert.deepEqual(requests, [address], "the page asked for more than itself");
-  } finally {
-    await page.close();
-  }
-}
+const withPage = (body, { viewport, address = url } = {}) =>
+  withCheckedPage(browser, address, body, viewport);
 
 // Where the caret is against the end of what the program wrote: the input starts right there.
 const caretAfterText = (page) =>
