@@ -14,8 +14,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/build-web.sh
-# puppeteer-core and axe-core as pinned in tests/web/package-lock.json, in the build tree with its
-# own cache.
+# puppeteer-core, selenium-webdriver and axe-core as pinned in tests/web/package-lock.json, in the
+# build tree with its own cache.
 mkdir -p build/web/npm
 cp tests/web/package.json tests/web/package-lock.json build/web/npm/
 (cd build/web/npm && npm_config_cache=$PWD/cache npm ci --ignore-scripts --no-audit --no-fund \

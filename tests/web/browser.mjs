@@ -2,16 +2,13 @@
 // driven with puppeteer-core from the build tree (scripts/test-web.sh installs it there), with the
 // tap of common.mjs on the page's program that records its output bytes and exit status.
 import assert from "node:assert/strict";
-import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { tap, tapped } from "./common.mjs";
+import { fromBuildTree, tap, tapped } from "./common.mjs";
 
-export { dialogue, golden, serve } from "./common.mjs";
+export { dialogue, golden, modules, readmeTranscript, serve } from "./common.mjs";
 
-export const modules =
-  process.env.KONVERTER_NODE_MODULES ?? path.resolve("build/web/npm/node_modules");
-export const puppeteer = createRequire(path.join(modules, "noop.js"))("puppeteer-core");
+export const puppeteer = fromBuildTree("puppeteer-core");
 
 // As root Chromium needs --no-sandbox; the other flags keep it off this machine's closed network.
 // With { app: url }, Chromium opens `url` as an installed app opens, in a window of its own

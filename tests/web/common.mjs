@@ -1,12 +1,27 @@
 // What the browser tests share whatever drives the browser (puppeteer in browser.mjs, classic
-// WebDriver in webkit.mjs): the golden sessions, the tap on the page's program and its reader,
-// which run in the page, a static web server, and generated dialogues.
+// WebDriver in webkit.mjs): the npm packages of the build tree, the golden sessions, the tap on
+// the page's program and its reader, which run in the page, a static web server, and generated
+// dialogues.
 import { existsSync, readFileSync } from "node:fs";
 import http from "node:http";
+import { createRequire } from "node:module";
 import path from "node:path";
+
+// The packages pinned in tests/web/package-lock.json, as scripts/test-web.sh installs them in the
+// build tree; fromBuildTree("name") loads one of them.
+export const modules =
+  process.env.KONVERTER_NODE_MODULES ?? path.resolve("build/web/npm/node_modules");
+export const fromBuildTree = createRequire(path.join(modules, "noop.js"));
 
 // The golden sessions and the program's texts (tests/dialogue.json).
 export const golden = JSON.parse(readFileSync(new URL("../dialogue.json", import.meta.url)));
+
+// The README's session as the page's transcript shows it, its answers typed a line each: 5, KB, B
+// and N.
+const t = golden.texts;
+export const readmeTranscript =
+  `${t.banner}${t.askQuantity}5\n${t.askUnit}KB\n${t.echo}5KB${t.echoEnd}${t.askUnit}B\n` +
+  `5.00KB${t.same}5120.00B${t.resultEnd}${t.question}N\n`;
 
 // Runs in the page: wraps the program's factory so that the test sees every byte the program
 // writes and its exit status, untouched by the page. Run before the page's scripts, it taps every

@@ -1,15 +1,16 @@
 // Debian's WebKitGTK for the browser tests: its MiniBrowser in Xvfb, driven by WebKitWebDriver
-// over classic WebDriver (JSON over HTTP) with a client of its own. Xvfb and the driver run from
-// here and end with `close()` (also when this process exits early); what the browser keeps goes
-// under build/web/webkit, never into HOME.
+// through selenium-webdriver (from the build tree: scripts/test-web.sh installs it there). Xvfb
+// and the driver run from here and end with `close()` (also when this process exits early); what
+// the browser keeps goes under build/web/webkit, never into HOME.
 import { spawn } from "node:child_process";
 import { existsSync, mkdirSync, openSync, readdirSync, rmSync, writeFileSync } from "node:fs";
-import net from "node:net";
 import path from "node:path";
+import { fromBuildTree } from "./common.mjs";
 
-const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
-export const ENTER = "\uE007";
-export const CONTROL = "\uE009";
+const { Builder } = fromBuildTree("selenium-webdriver");
+const { waitForServer } = fromBuildTree("selenium-webdriver/http/util");
+const { findFreePort } = fromBuildTree("selenium-webdriver/net/portprober");
+export const { By, Key } = fromBuildTree("selenium-webdriver");
 
 // MiniBrowser is not on the PATH: it sits in WebKitGTK's library folder of this architecture.
 function miniBrowser() {
@@ -21,18 +22,9 @@ function miniBrowser() {
   throw new Error("no MiniBrowser (Debian's webkit2gtk-driver installs it)");
 }
 
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer().on("error", reject);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
 // A process in a process group of its own, its output in `log`: stopping the group also ends
-// what it started (the driver's browser and WebKit's own processes).
+// what it started (the driver's browser and WebKit's own processes). `ended` resolves when it
+// has ended or could not start.
 function start(command, args, log, options = {}) {
   const out = openSync(log, "w");
   const child = spawn(command, args, {
@@ -40,8 +32,12 @@ function start(command, args, log, options = {}) {
     stdio: ["ignore", out, out, ...(options.extra ?? [])],
     env: options.env ?? process.env,
   });
-  child.on("error", (e) => {
-    child.failed = e;
+  child.ended = new Promise((resolve) => {
+    child.on("error", (e) => {
+      child.failed = e;
+      resolve();
+    });
+    child.on("exit", resolve);
   });
   return child;
 }
@@ -59,127 +55,33 @@ function display(xvfb) {
   });
 }
 
-// A page in MiniBrowser, through a WebDriver session of the driver at `base`.
-class Page {
-  constructor(base) {
-    this.base = base;
-  }
-
-  async command(method, where, body) {
-    const response = await fetch(`${this.base}${where}`, {
-      method,
-      headers: { "content-type": "application/json; charset=utf-8" },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const { value } = await response.json();
-    if (!response.ok) {
-      throw new Error(`WebDriver ${method} ${where}: ${value.error}: ${value.message}`);
-    }
-    return value;
-  }
-
-  // Starts the session: from then on, commands go to it.
-  async open(capabilities) {
-    const { sessionId, capabilities: granted } = await this.command("POST", "/session", {
-      capabilities: { alwaysMatch: capabilities },
-    });
-    this.base += `/session/${sessionId}`;
-    this.capabilities = granted;
-    await this.command("POST", "/timeouts", { script: 300000, pageLoad: 60000 });
-  }
-
-  goto(url) {
-    return this.command("POST", "/url", { url });
-  }
-
-  // Runs `fn` in the page with `args` (JSON values); resolves with what it returns.
-  run(fn, ...args) {
-    return this.command("POST", "/execute/sync", {
-      script: `return (${fn}).apply(null, arguments);`,
-      args,
-    });
-  }
-
-  // Waits until `fn` run in the page with `args` gives a true value (or a promise of one), and
-  // resolves with that value.
-  async until(fn, args = [], timeout = 60000) {
-    const { value, error } = await this.command("POST", "/execute/async", {
-      script: `const done = arguments[arguments.length - 1];
-        const args = [...arguments].slice(0, -1);
-        const check = ${fn};
-        const end = Date.now() + ${timeout};
-        (function poll() {
-          Promise.resolve()
-            .then(() => check(...args))
-            .then((value) => {
-              if (value) done({ value });
-              else if (Date.now() > end) done({ error: "timed out" });
-              else setTimeout(poll, 10);
-            }, (e) => done({ error: String(e) }));
-        })();`,
-      args,
-    });
-    if (error) throw new Error(`waiting for ${fn}: ${error}`);
-    return value;
-  }
-
-  async find(selector) {
-    const found = await this.command("POST", "/element", {
-      using: "css selector",
-      value: selector,
-    });
-    return found[ELEMENT];
-  }
-
-  // Types `text` into the element (WebDriver's key codes, such as ENTER, allowed).
-  async type(selector, text) {
-    await this.command("POST", `/element/${await this.find(selector)}/value`, { text });
-  }
-
-  async click(selector) {
-    await this.command("POST", `/element/${await this.find(selector)}/click`, {});
-  }
-
-  // Presses `keys` together on the focused element, in order, and lets them go in reverse.
-  async press(...keys) {
-    const down = keys.map((value) => ({ type: "keyDown", value }));
-    const up = keys.map((value) => ({ type: "keyUp", value })).reverse();
-    await this.command("POST", "/actions", {
-      actions: [{ type: "key", id: "keyboard", actions: [...down, ...up] }],
-    });
-  }
-
-  // Sizes the window so that the page's viewport is `width` x `height` CSS pixels.
-  async viewport(width, height) {
-    let rect = { width, height };
-    for (let i = 0; i < 3; i++) {
-      await this.command("POST", "/window/rect", rect);
-      const [inner, outer] = await this.run(() => [
-        [innerWidth, innerHeight],
-        [outerWidth, outerHeight],
-      ]);
-      if (inner[0] === width && inner[1] === height) return;
-      rect = { width: outer[0] + width - inner[0], height: outer[1] + height - inner[1] };
-    }
-    throw new Error(`the viewport stays ${await this.run(() => [innerWidth, innerHeight])}`);
-  }
-
-  // What the window shows, once the page has been laid out and painted as it stands: WebKit
-  // takes the last frame it painted.
-  async screenshot(file) {
-    await this.until(
-      () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
-    );
-    writeFileSync(file, Buffer.from(await this.command("GET", "/screenshot"), "base64"));
-  }
-
-  close() {
-    return this.command("DELETE", "");
-  }
+// Runs in the page as soon as WebDriver can run anything there (once it has loaded): records what
+// the page leaves unhandled in window.konverterProblems, as a browser's console would show it:
+// errors and rejections the page did not handle (it handles the runtime's expected end itself),
+// resources that failed to load, what its policy blocked, and console errors.
+export function watch() {
+  const problems = (window.konverterProblems = []);
+  const unhandled = (event, what) =>
+    setTimeout(() => event.defaultPrevented || problems.push(what));
+  addEventListener("error", (e) => e.target === window && unhandled(e, `error: ${e.message}`));
+  addEventListener(
+    "error",
+    (e) => e.target !== window && problems.push(`not loaded: ${e.target.src ?? e.target.href}`),
+    true,
+  );
+  addEventListener("unhandledrejection", (e) => unhandled(e, `rejection: ${e.reason}`));
+  document.addEventListener("securitypolicyviolation", (e) =>
+    problems.push(`policy: ${e.violatedDirective} ${e.blockedURI}`),
+  );
+  const error = console.error;
+  console.error = (...args) => {
+    problems.push(`console: ${args.join(" ")}`);
+    error.apply(console, args);
+  };
 }
 
 // Starts Xvfb, WebKitWebDriver and a session with MiniBrowser; resolves with
-// { page, version, close }.
+// { driver (selenium-webdriver's), version, close }.
 export async function launchWebKit(root = "build/web/webkit") {
   const dir = path.resolve(root);
   rmSync(dir, { recursive: true, force: true });
@@ -218,7 +120,7 @@ export async function launchWebKit(root = "build/web/webkit") {
     );
     started.push(xvfb);
     const number = await display(xvfb);
-    const port = await freePort();
+    const port = await findFreePort("127.0.0.1");
     const env = {
       ...process.env,
       DISPLAY: `:${number}`,
@@ -235,30 +137,29 @@ export async function launchWebKit(root = "build/web/webkit") {
       env,
     });
     started.push(driver);
-    const base = `http://127.0.0.1:${port}`;
-    for (let i = 0; ; i++) {
-      const ready = await fetch(`${base}/status`)
-        .then((r) => r.json())
-        .then((s) => s.value.ready, () => false);
-      if (ready) break;
-      if (i === 200 || driver.exitCode !== null || driver.failed) {
-        throw new Error(`WebKitWebDriver did not start: ${driver.failed ?? "see driver.log"}`);
-      }
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-    const page = new Page(base);
-    await page.open({
-      "webkitgtk:browserOptions": { binary: miniBrowser(), args: ["--automation"] },
+    const server = `http://127.0.0.1:${port}`;
+    // Ready when it answers its status, given up when it ends first.
+    await waitForServer(server, 10000, driver.ended).catch((e) => {
+      throw new Error(`WebKitWebDriver did not start: ${driver.failed ?? "see driver.log"}`, {
+        cause: e,
+      });
     });
+    const session = await new Builder()
+      .usingServer(server)
+      .withCapabilities({
+        browserName: "MiniBrowser",
+        "webkitgtk:browserOptions": { binary: miniBrowser(), args: ["--automation"] },
+      })
+      .build();
+    await session.manage().setTimeouts({ script: 300000, pageLoad: 60000 });
+    const capabilities = await session.getCapabilities();
     return {
-      page,
-      version: `WebKitGTK ${page.capabilities.browserVersion}`,
+      driver: session,
+      version: `WebKitGTK ${capabilities.getBrowserVersion()}`,
       close: async () => {
-        await page.close().catch(() => {});
+        await session.quit().catch(() => {});
         const ends = started.map((child) =>
-          child.exitCode === null && child.signalCode === null
-            ? new Promise((resolve) => child.once("exit", resolve))
-            : null,
+          child.exitCode === null && child.signalCode === null ? child.ended : null,
         );
         stop();
         await Promise.all(ends);

@@ -1,85 +1,94 @@
 // konverter's web page in WebKit, the engine of Safari and of every browser on an iPhone: Debian's
-// WebKitGTK (MiniBrowser in Xvfb, over classic WebDriver: webkit.mjs). The README's session typed
-// key by key and a new run, Ctrl+D, the golden sessions' bytes and statuses, the page on a 390x844
-// screen with a screenshot, the answer keys, and the web site offline once its server is gone; no
-// error in any page. Run by scripts/test-web.sh: node --test tests/web/webkit.test.mjs
+// WebKitGTK (MiniBrowser in Xvfb, over WebDriver with selenium-webdriver: webkit.mjs). The README's
+// session typed key by key and a new run, Ctrl+D, the golden sessions' bytes and statuses, the
+// page on a 390x844 screen with a screenshot, the answer keys, and the web site offline once its
+// server is gone; no error in any page. Run by scripts/test-web.sh:
+// node --test tests/web/webkit.test.mjs
 import assert from "node:assert/strict";
+import { writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
-import { golden, promptInView, serve, tap, tapped } from "./common.mjs";
-import { CONTROL, ENTER, launchWebKit } from "./webkit.mjs";
+import { golden, promptInView, readmeTranscript, serve, tap, tapped } from "./common.mjs";
+import { By, Key, launchWebKit, watch } from "./webkit.mjs";
 
 const url = pathToFileURL(path.resolve(process.env.KONVERTER_PAGE ?? "build/web/konverter.html"));
 const site = path.resolve(process.env.KONVERTER_SITE ?? "build/web/site");
 const t = golden.texts;
-const readme =
-  `${t.banner}${t.askQuantity}5\n${t.askUnit}KB\n${t.echo}5KB${t.echoEnd}${t.askUnit}B\n` +
-  `5.00KB${t.same}5120.00B${t.resultEnd}${t.question}N\n`;
 let webkit;
-let page;
+let driver;
 
 before(async () => {
   webkit = await launchWebKit();
-  page = webkit.page;
+  driver = webkit.driver;
 });
 after(() => webkit?.close());
 
-// Runs in the page as soon as WebDriver can run anything there (once it has loaded): records what
-// the page leaves unhandled, as a browser's console would show it: errors and rejections the page
-// did not handle (it handles the runtime's expected end itself), resources that failed to load,
-// what its policy blocked, and console errors. A fault before this, while the page's scripts
-// start the program, leaves no prompt: the tests wait for the prompt and compare the transcript.
-function watch() {
-  const problems = (window.konverterProblems = []);
-  const unhandled = (event, what) =>
-    setTimeout(() => event.defaultPrevented || problems.push(what));
-  addEventListener("error", (e) => e.target === window && unhandled(e, `error: ${e.message}`));
-  addEventListener(
-    "error",
-    (e) => e.target !== window && problems.push(`not loaded: ${e.target.src ?? e.target.href}`),
-    true,
-  );
-  addEventListener("unhandledrejection", (e) => unhandled(e, `rejection: ${e.reason}`));
-  document.addEventListener("securitypolicyviolation", (e) =>
-    problems.push(`policy: ${e.violatedDirective} ${e.blockedURI}`),
-  );
-  const error = console.error;
-  console.error = (...args) => {
-    problems.push(`console: ${args.join(" ")}`);
-    error.apply(console, args);
-  };
+// Runs `fn` in the page with `args` (JSON values); resolves with what it returns.
+const run = (fn, ...args) => driver.executeScript(fn, ...args);
+
+// Waits until `fn` run in the page with `args` gives a true value (or a promise of one), and
+// resolves with that value.
+const until = (fn, args = [], timeout = 60000) =>
+  driver.wait(() => run(fn, ...args), timeout, `waiting for ${fn}`, 10);
+
+const find = (selector) => driver.findElement(By.css(selector));
+
+// Sizes the window so that the page's viewport is `width` x `height` CSS pixels: WebDriver sizes
+// the window, whose frame and toolbar take their share.
+async function viewport(width, height) {
+  let rect = { width, height };
+  for (let i = 0; i < 3; i++) {
+    await driver.manage().window().setRect(rect);
+    const [inner, outer] = await run(() => [
+      [innerWidth, innerHeight],
+      [outerWidth, outerHeight],
+    ]);
+    if (inner[0] === width && inner[1] === height) return;
+    rect = { width: outer[0] + width - inner[0], height: outer[1] + height - inner[1] };
+  }
+  throw new Error(`the viewport stays ${await run(() => [innerWidth, innerHeight])}`);
 }
 
-const state = () => page.run(() => document.body.dataset.state);
+// What the window shows, once the page has been laid out and painted as it stands: WebKit takes
+// the last frame it painted.
+async function screenshot(file) {
+  await until(
+    () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+  );
+  writeFileSync(file, Buffer.from(await driver.takeScreenshot(), "base64"));
+}
+
+const state = () => run(() => document.body.dataset.state);
 const waiting = () =>
-  page.until(() => ["waiting", "ended"].includes(document.body.dataset.state));
-const ended = () => page.until(() => document.body.dataset.state === "ended");
-const transcript = () => page.run(() => document.getElementById("transcript").textContent);
+  until(() => ["waiting", "ended"].includes(document.body.dataset.state));
+const ended = () => until(() => document.body.dataset.state === "ended");
+const transcript = () => run(() => document.getElementById("transcript").textContent);
 const endText = () =>
-  page.run(() => {
+  run(() => {
     const ended = document.getElementById("ended");
     return ended.hidden ? "" : ended.textContent;
   });
 
 async function typeLine(keys) {
-  await page.type("#line", keys + ENTER);
+  await find("#line").sendKeys(keys, Key.ENTER);
   await waiting();
 }
 
 async function programOutput() {
-  const { base64, status } = await page.run(tapped);
+  const { base64, status } = await run(tapped);
   return { bytes: Buffer.from(base64, "base64"), status };
 }
 
 // Opens `address`, watches it, waits for the prompt, and at the end checks that nothing went
-// wrong in the page.
+// wrong in the page. A fault before the watch, while the page's scripts start the program,
+// leaves no prompt: the tests wait for the prompt and compare the transcript.
 async function withPage(body, address = url.href) {
-  await page.goto(address);
-  await page.run(watch);
+  await driver.get(address);
+  await run(watch);
   await waiting();
   await body();
-  assert.deepEqual(await page.run(() => window.konverterProblems), [], "errors in the page");
+  assert.deepEqual(await run(() => window.konverterProblems), [], "errors in the page");
   assert.notEqual(await endText(), "Programm katkes.");
 }
 
@@ -87,14 +96,14 @@ test("WebKit: the README's session typed key by key, then a new run by keyboard"
   withPage(async () => {
     context.diagnostic(webkit.version);
     assert.equal(await transcript(), t.banner + t.askQuantity);
-    assert.equal(await page.run(() => document.activeElement.id), "line");
+    assert.equal(await run(() => document.activeElement.id), "line");
     for (const keys of ["5", "KB", "B", "N"]) await typeLine(keys);
     await ended();
-    assert.equal(await transcript(), readme);
+    assert.equal(await transcript(), readmeTranscript);
     assert.equal(await endText(), "Programm lõpetas töö, väljumiskood 1.");
     // A new run, from the keyboard: a new run state, the first echo in general notation again.
-    assert.equal(await page.run(() => document.activeElement.id), "again");
-    await page.press(ENTER);
+    assert.equal(await run(() => document.activeElement.id), "again");
+    await driver.actions().sendKeys(Key.ENTER).perform();
     await waiting();
     assert.equal(await transcript(), t.banner + t.askQuantity);
     await typeLine("1 Kb B n");
@@ -106,7 +115,7 @@ test("WebKit: the README's session typed key by key, then a new run by keyboard"
 test("WebKit: Ctrl-D ends the input: the reprimand and status 0", () =>
   withPage(async () => {
     await typeLine("5");
-    await page.press(CONTROL, "d");
+    await driver.actions().keyDown(Key.CONTROL).sendKeys("d").keyUp(Key.CONTROL).perform();
     await ended();
     const text = await transcript();
     assert.ok(text.endsWith(t.unknown + t.question + t.reprimand), text);
@@ -117,11 +126,11 @@ test("WebKit: Ctrl-D ends the input: the reprimand and status 0", () =>
 // goes in after the first run has ended, and each session is a new run of the page's own.
 test("WebKit: the golden sessions typed line by line, run after run: the native program's bytes and status", () =>
   withPage(async () => {
-    await page.click("#end-input");
+    await find("#end-input").click();
     await ended();
-    await page.run(tap);
+    await run(tap);
     for (const s of golden.sessions) {
-      await page.click("#again");
+      await find("#again").click();
       await waiting();
       const lines = s.input.split("\n");
       const last = lines.pop();
@@ -130,8 +139,8 @@ test("WebKit: the golden sessions typed line by line, run after run: the native 
         await typeLine(line);
       }
       if ((await state()) !== "ended") {
-        if (last !== "") await page.type("#line", last);
-        await page.click("#end-input");
+        if (last !== "") await find("#line").sendKeys(last);
+        await find("#end-input").click();
         await ended();
       }
       const { bytes, status } = await programOutput();
@@ -143,17 +152,17 @@ test("WebKit: the golden sessions typed line by line, run after run: the native 
   }));
 
 test("WebKit: on a 390x844 screen nothing scrolls sideways and the prompt is in view: a screenshot", async () => {
-  await page.viewport(390, 844);
+  await viewport(390, 844);
   try {
     await withPage(async () => {
       for (const line of ["5 KB B y", "1e300 TB b y", "1 Kb B y"]) await typeLine(line);
-      await page.type("#line", "7");
-      const view = await page.run(promptInView);
+      await find("#line").sendKeys("7");
+      const view = await run(promptInView);
       assert.deepEqual(view, { sideways: false, inside: true });
-      await page.screenshot("build/web/webkit-390x844.png");
+      await screenshot("build/web/webkit-390x844.png");
     });
   } finally {
-    await page.viewport(1280, 800);
+    await viewport(1280, 800);
   }
 });
 
@@ -165,7 +174,7 @@ test("WebKit: the answer keys, hidden for a mouse; shown, they answer the README
   const keys = ["b", "B", "Kb", "KB", "Mb", "MB", "Gb", "GB", "Tb", "TB", "Y", "N"];
   const key = (word) => `#keys button[data-key="${word}"]`;
   const looks = () =>
-    page.run(() => {
+    run(() => {
       const group = document.getElementById("keys");
       const root = document.documentElement;
       return {
@@ -181,18 +190,18 @@ test("WebKit: the answer keys, hidden for a mouse; shown, they answer the README
   // program waits again or has ended.
   const click = async (word) => {
     const before = (await transcript()).length;
-    await page.click(key(word));
-    await page.until(
+    await find(key(word)).click();
+    await until(
       (before) =>
         document.getElementById("transcript").textContent.length > before &&
         ["waiting", "ended"].includes(document.body.dataset.state),
       [before],
     );
   };
-  await page.viewport(390, 844);
+  await viewport(390, 844);
   try {
     await withPage(async () => {
-      assert.equal(await page.run(() => matchMedia("(pointer: coarse)").matches), false);
+      assert.equal(await run(() => matchMedia("(pointer: coarse)").matches), false);
       const hidden = await looks();
       assert.equal(hidden.shown, false, "keys shown for a mouse");
       assert.deepEqual(
@@ -200,10 +209,10 @@ test("WebKit: the answer keys, hidden for a mouse; shown, they answer the README
         keys.map((word) => [word, false]),
       );
       assert.equal(
-        await page.run(() => document.getElementById("keys").getAttribute("role")),
+        await run(() => document.getElementById("keys").getAttribute("role")),
         "group",
       );
-      await page.run(() => {
+      await run(() => {
         for (const sheet of document.styleSheets) {
           for (const rule of sheet.cssRules) {
             if (rule.media?.mediaText.includes("pointer: coarse")) rule.media.appendMedium("all");
@@ -220,11 +229,11 @@ test("WebKit: the answer keys, hidden for a mouse; shown, they answer the README
       context.diagnostic(`the keys on a 390x844 screen: ${[...sizes].join(", ")} CSS pixels`);
       // Typing 5 and clicking KB hands over "5 KB" and a line end, as typed; a click leaves the
       // focus in the input line.
-      await page.type("#line", "5");
+      await find("#line").sendKeys("5");
       await click("KB");
-      assert.equal(await page.run(() => document.activeElement.id), "line");
+      assert.equal(await run(() => document.activeElement.id), "line");
       await click("B");
-      await page.screenshot("build/web/webkit-390x844-keys.png");
+      await screenshot("build/web/webkit-390x844-keys.png");
       await click("N");
       await ended();
       assert.equal(
@@ -236,7 +245,7 @@ test("WebKit: the answer keys, hidden for a mouse; shown, they answer the README
       assert.ok((await looks()).keys.every((k) => k.disabled), "keys enabled after the end");
     });
   } finally {
-    await page.viewport(1280, 800);
+    await viewport(1280, 800);
   }
 });
 
@@ -244,19 +253,19 @@ test("WebKit: the site's worker controls the page; with the server gone, it runs
   const server = await serve(() => site);
   try {
     await withPage(async () => {
-      await page.until(() => navigator.serviceWorker.controller !== null);
-      const stores = await page.until(() => caches.keys().then((k) => k.length > 0 && k));
+      await until(() => navigator.serviceWorker.controller !== null);
+      const stores = await until(() => caches.keys().then((k) => k.length > 0 && k));
       assert.equal(stores.length, 1);
     }, `${server.origin}/`);
   } finally {
     await server.close();
   }
   await withPage(async () => {
-    assert.ok(await page.run(() => navigator.serviceWorker.controller !== null));
+    assert.ok(await run(() => navigator.serviceWorker.controller !== null));
     assert.equal(await transcript(), t.banner + t.askQuantity);
     for (const keys of ["5", "KB", "B", "N"]) await typeLine(keys);
     await ended();
-    assert.equal(await transcript(), readme);
+    assert.equal(await transcript(), readmeTranscript);
     assert.equal(await endText(), "Programm lõpetas töö, väljumiskood 1.");
   }, `${server.origin}/`);
 });
