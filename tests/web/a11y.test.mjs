@@ -5,28 +5,20 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import path from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import {
   ended,
-  launch,
   modules,
   openPage,
-  pageUrl,
+  pageAddress as url,
   paste,
+  testBrowser,
   transcript,
   waiting,
 } from "./browser.mjs";
 
-const url = pageUrl(process.env.KONVERTER_PAGE ?? "build/web/konverter.html");
 const axeSource = readFileSync(path.join(modules, "axe-core", "axe.min.js"), "utf8");
-let browser;
-
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
+const browser = testBrowser();
 
 // axe-core's WCAG 2.1 A and AA rules on the page as it is. Evaluated through the DevTools
 // protocol, which the page's policy does not govern.
@@ -62,7 +54,7 @@ for (const [name, viewport] of [
 ]) {
   for (const scheme of ["light", "dark"]) {
     test(`axe-core finds no WCAG 2.1 A or AA fault and leaves no rule undecided: ${name}, ${scheme}`, async (t) => {
-      const { page, problems } = await openPage(browser, url, viewport);
+      const { page, problems } = await openPage(browser(), url, viewport);
       try {
         await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
         // The answer keys show on the touch screen only: there axe-core checks them too.
@@ -101,7 +93,7 @@ for (const [name, viewport] of [
 }
 
 test("the live region announces what comes as it comes, each piece once, never the whole again", async () => {
-  const { page, problems } = await openPage(browser, url);
+  const { page, problems } = await openPage(browser(), url);
   try {
     const log = await page.$eval("#transcript", (t) => [
       t.getAttribute("role"),

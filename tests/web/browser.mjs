@@ -3,6 +3,7 @@
 // tap of common.mjs on the page's program that records its output bytes and exit status.
 import assert from "node:assert/strict";
 import path from "node:path";
+import { after, before } from "node:test";
 import { pathToFileURL } from "node:url";
 import { fromBuildTree, tap, tapped } from "./common.mjs";
 
@@ -50,29 +51,55 @@ export function launch({ firefox = false, app = null } = {}) {
 
 export const pageUrl = (file) => pathToFileURL(path.resolve(file)).href;
 
-// A new tab on `url` with the tap, collecting console errors, page errors and every request.
-export async function openPage(browser, url, viewport = { width: 1280, height: 800 }) {
-  const page = await browser.newPage();
-  await page.setViewport(viewport);
+// The single page the tests open, and its file:// address.
+export const pageFile = process.env.KONVERTER_PAGE ?? "build/web/konverter.html";
+export const pageAddress = pageUrl(pageFile);
+
+// The browser that a test file's tests share: launched as launch(`options`) before them and
+// closed after them. Returns a function that gives it.
+export function testBrowser(options) {
+  let browser;
+  before(async () => {
+    browser = await launch(options);
+  });
+  after(async () => {
+    await browser?.close();
+  });
+  return () => browser;
+}
+
+// Collects from `page` from now on console errors and page errors in `problems`, and the address
+// of every request in `requests`.
+export function watchPage(page) {
   const problems = [];
   const requests = [];
   page.on("console", (m) => m.type() === "error" && problems.push(`console: ${m.text()}`));
   page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
   page.on("request", (r) => requests.push(r.url()));
+  return { problems, requests };
+}
+
+// A new tab on `url` with the tap, collecting console errors, page errors and every request.
+export async function openPage(browser, url, viewport = { width: 1280, height: 800 }) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  const { problems, requests } = watchPage(page);
   await page.evaluateOnNewDocument(tap);
   await page.goto(url);
   await waiting(page);
   return { page, problems, requests };
 }
 
-// Opens `url` as openPage() does and runs `body` with the page; at the end checks that nothing
-// went wrong in the browser's console and that the page asked for nothing but itself.
-export async function withCheckedPage(browser, url, body, viewport) {
+// Opens `url` as openPage() does (at `viewport`) and runs `body` with the page; at the end checks
+// that nothing went wrong in the browser's console, and the requests with `requests(list, page)`:
+// by default, that the page asked for nothing but itself.
+export async function withCheckedPage(browser, url, body, { viewport, requests: check } = {}) {
   const { page, problems, requests } = await openPage(browser, url, viewport);
   try {
     await body(page);
     assert.deepEqual(problems, [], "errors in the browser's console");
-    assert.deepEqual(requests, [url], "the page asked for more than itself");
+    if (check) await check(requests, page);
+    else assert.deepEqual(requests, [url], "the page asked for more than itself");
   } finally {
     await page.close();
   }

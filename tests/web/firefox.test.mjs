@@ -4,61 +4,52 @@
 // or console error anywhere. Run by scripts/test-web.sh: node --test tests/web/firefox.test.mjs
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import {
   dialogue,
   endText,
   ended,
   golden,
-  launch,
-  openPage,
-  pageUrl,
+  pageAddress as url,
   programOutput,
+  readmeTranscript,
   runPasted,
+  testBrowser,
   transcript,
   typeLine,
   waiting,
+  withCheckedPage,
 } from "./browser.mjs";
 
-const file = process.env.KONVERTER_PAGE ?? "build/web/konverter.html";
-const url = pageUrl(file);
 const t = golden.texts;
-let browser;
-
-before(async () => {
-  browser = await launch({ firefox: true });
-});
-after(async () => {
-  await browser?.close();
-});
+const browser = testBrowser({ firefox: true });
 
 // Opens the page; at the end checks that nothing went wrong and nothing but the page was asked for
 // (Firefox reports the page's inline icon, a data: address, as a request too).
-async function withPage(body) {
-  const { page, problems, requests } = await openPage(browser, url);
-  try {
-    await body(page);
-    // Firefox reports what the page's runtime hands on to the page only after a moment.
-    await new Promise((resolve) => setTimeout(resolve, 200));
-    assert.deepEqual(problems, [], "errors in the browser's console");
-    const icon = await page.$eval('link[rel="icon"]', (l) => l.href);
-    const others = requests.filter((r) => r !== url && r !== icon);
-    assert.deepEqual(others, [], "the page asked for more than itself");
-  } finally {
-    await page.close();
-  }
-}
+const withPage = (body) =>
+  withCheckedPage(
+    browser(),
+    url,
+    async (page) => {
+      await body(page);
+      // Firefox reports what the page's runtime hands on to the page only after a moment.
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    },
+    {
+      requests: async (requests, page) => {
+        const icon = await page.$eval('link[rel="icon"]', (l) => l.href);
+        const others = requests.filter((r) => r !== url && r !== icon);
+        assert.deepEqual(others, [], "the page asked for more than itself");
+      },
+    },
+  );
 
 test("Firefox: the README's session typed key by key, then a new run by keyboard", () =>
   withPage(async (page) => {
     assert.equal(await transcript(page), t.banner + t.askQuantity);
     for (const keys of ["5", "KB", "B", "N"]) await typeLine(page, keys);
     await ended(page);
-    assert.equal(
-      await transcript(page),
-      `${t.banner}${t.askQuantity}5\n${t.askUnit}KB\n${t.echo}5KB${t.echoEnd}${t.askUnit}B\n` +
-        `5.00KB${t.same}5120.00B${t.resultEnd}${t.question}N\n`,
-    );
+    assert.equal(await transcript(page), readmeTranscript);
     assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 1.");
     assert.equal((await programOutput(page)).status, 1);
     // A new run, from the keyboard: a new run state, the first echo in general notation again.

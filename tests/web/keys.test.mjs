@@ -7,37 +7,30 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import {
   endText,
   ended,
   golden,
-  launch,
-  pageUrl,
+  pageAddress as url,
+  pageFile as file,
   paste,
   programOutput,
+  readmeTranscript,
+  testBrowser,
   transcript,
   typeLine,
   waiting,
   withCheckedPage,
 } from "./browser.mjs";
 
-const file = process.env.KONVERTER_PAGE ?? "build/web/konverter.html";
-const url = pageUrl(file);
 const t = golden.texts;
 const PHONE = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
 const UNITS = ["b", "Kb", "Mb", "Gb", "Tb", "B", "KB", "MB", "GB", "TB"];
-let browser;
-
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
+const browser = testBrowser();
 
 // Opens the page; at the end checks that nothing went wrong and nothing but the page was asked for.
-const withPage = (body, viewport = PHONE) => withCheckedPage(browser, url, body, viewport);
+const withPage = (body, viewport = PHONE) => withCheckedPage(browser(), url, body, { viewport });
 
 const key = (word) => `#keys button[data-key="${word}"]`;
 
@@ -165,11 +158,7 @@ test("the README's session answered by taps: its transcript, status 1; the focus
     }
     await tap(page, "N");
     await ended(page);
-    assert.equal(
-      await transcript(page),
-      `${t.banner}${t.askQuantity}5\n${t.askUnit}KB\n${t.echo}5KB${t.echoEnd}${t.askUnit}B\n` +
-        `5.00KB${t.same}5120.00B${t.resultEnd}${t.question}N\n`,
-    );
+    assert.equal(await transcript(page), readmeTranscript);
     assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 1.");
     const { bytes, status } = await programOutput(page);
     assert.equal(status, 1);

@@ -4,16 +4,18 @@ import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { readFileSync } from "node:fs";
 import http from "node:http";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import {
   endText,
   ended,
   golden,
-  launch,
-  pageUrl,
+  pageAddress as url,
+  pageFile as file,
   paste,
   programOutput,
+  readmeTranscript,
   runPasted,
+  testBrowser,
   transcript,
   typeLine,
   waiting,
@@ -21,21 +23,12 @@ import {
 } from "./browser.mjs";
 import { promptInView } from "./common.mjs";
 
-const file = process.env.KONVERTER_PAGE ?? "build/web/konverter.html";
-const url = pageUrl(file);
 const t = golden.texts;
-let browser;
-
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
+const browser = testBrowser();
 
 // Opens the page, checks at the end that nothing went to the network and nothing went wrong.
 const withPage = (body, { viewport, address = url } = {}) =>
-  withCheckedPage(browser, address, body, viewport);
+  withCheckedPage(browser(), address, body, { viewport });
 
 // Where the caret is against the end of what the program wrote: the input starts right there.
 const caretAfterText = (page) =>
@@ -60,11 +53,7 @@ test("the README's session typed key by key shows a terminal's transcript, statu
     await typeLine(page, "B");
     await typeLine(page, "N");
     await ended(page);
-    assert.equal(
-      await transcript(page),
-      `${t.banner}${t.askQuantity}5\n${t.askUnit}KB\n${t.echo}5KB${t.echoEnd}${t.askUnit}B\n` +
-        `5.00KB${t.same}5120.00B${t.resultEnd}${t.question}N\n`,
-    );
+    assert.equal(await transcript(page), readmeTranscript);
     assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 1.");
     assert.equal((await programOutput(page)).status, 1);
   }));
@@ -207,7 +196,7 @@ test("the differential test through the page: an exact oracle on pasted dialogue
     execFile(
       "python3",
       [...args, "node", "tests/web/run-page.mjs", file],
-      { env: { ...process.env, KONVERTER_BROWSER: browser.wsEndpoint() } },
+      { env: { ...process.env, KONVERTER_BROWSER: browser().wsEndpoint() } },
       (error, stdout, stderr) => resolve({ status: error ? error.code : 0, stdout, stderr }),
     ),
   );

@@ -3,19 +3,18 @@
 // last 10,000 lines as a terminal's scrollback, and a cycle costs no more late in a long input than
 // early. Run by scripts/test-web.sh: node --test tests/web/paste.test.mjs
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { dialogue, ended, launch, openPage, pageUrl, paste } from "./browser.mjs";
+import { test } from "node:test";
+import {
+  dialogue,
+  ended,
+  openPage,
+  pageAddress as url,
+  paste,
+  testBrowser,
+} from "./browser.mjs";
 
-const url = pageUrl(process.env.KONVERTER_PAGE ?? "build/web/konverter.html");
 const SCROLLBACK = 10000;
-let browser;
-
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
+const browser = testBrowser();
 
 // The page looks at itself every 50 ms, as far as it is free to: when, the state, how many
 // pieces the program has written and the transcript's end. However fast the machine, the
@@ -86,7 +85,7 @@ const finalState = (page) =>
 test("a pasted 200,000-cycle dialogue runs to its end as on a terminal, as fast a cycle as 10,000", async (t) => {
   const rates = {};
   for (const cycles of [10000, 200000]) {
-    const { page, problems } = await openPage(browser, url);
+    const { page, problems } = await openPage(browser(), url);
     try {
       if (cycles === 200000) await selfSample(page);
       const start = performance.now();
@@ -132,7 +131,7 @@ test("a pasted 200,000-cycle dialogue runs to its end as on a terminal, as fast 
 });
 
 test("while a long paste is read, the end of input button still answers: the reprimand, status 0", async () => {
-  const { page, problems } = await openPage(browser, url);
+  const { page, problems } = await openPage(browser(), url);
   try {
     // Long enough (a second or more of reading) that the program still reads it when the button
     // is clicked, however fast the machine. While it runs each call to the page waits for the
@@ -165,7 +164,7 @@ test("while a long paste is read, the end of input button still answers: the rep
 });
 
 test("the transcript's rendered text, as a copy takes it, is what was written: no line added", async () => {
-  const { page, problems } = await openPage(browser, url);
+  const { page, problems } = await openPage(browser(), url);
   try {
     await paste(page, dialogue(300));
     await ended(page);

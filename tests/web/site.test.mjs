@@ -6,43 +6,39 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import path from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import {
   ended,
   golden,
   launch,
-  openPage,
   pageUrl,
   paste,
   programOutput,
+  readmeTranscript,
   serve,
+  testBrowser,
   transcript,
   waiting,
+  watchPage,
+  withCheckedPage,
 } from "./browser.mjs";
 
 const site = path.resolve(process.env.KONVERTER_SITE ?? "build/web/site");
 const t = golden.texts;
-let browser;
-
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
+const browser = testBrowser();
 
 // Opens the site at a server of its own; at the end checks that every request stayed on the
 // site's origin and that nothing went wrong in the page.
 async function withSite(body, root = () => site) {
   const server = await serve(root);
-  const { page, problems, requests } = await openPage(browser, `${server.origin}/`);
   try {
-    await body(page, server);
-    assert.deepEqual(problems, [], "errors in the browser's console");
-    const away = requests.filter((r) => !r.startsWith(`${server.origin}/`));
-    assert.deepEqual(away, [], "requests left the site's origin");
+    await withCheckedPage(browser(), `${server.origin}/`, (page) => body(page, server), {
+      requests: (requests) => {
+        const away = requests.filter((r) => !r.startsWith(`${server.origin}/`));
+        assert.deepEqual(away, [], "requests left the site's origin");
+      },
+    });
   } finally {
-    await page.close();
     await server.close();
   }
 }
@@ -101,11 +97,7 @@ test("offline after the first visit: the README's session typed key by key, stat
       await waiting(page);
     }
     await ended(page);
-    assert.equal(
-      await transcript(page),
-      `${t.banner}${t.askQuantity}5\n${t.askUnit}KB\n${t.echo}5KB${t.echoEnd}${t.askUnit}B\n` +
-        `5.00KB${t.same}5120.00B${t.resultEnd}${t.question}N\n`,
-    );
+    assert.equal(await transcript(page), readmeTranscript);
     assert.equal((await programOutput(page)).status, 1);
     assert.equal(server.asked.length, before, "the server was asked while offline");
     await page.setOfflineMode(false);
@@ -150,7 +142,7 @@ test("the single page registers no service worker, from file:// or from a web se
   try {
     const single = [pageUrl("build/web/konverter.html"), `${server.origin}/konverter.html`];
     for (const address of single) {
-      const page = await browser.newPage();
+      const page = await browser().newPage();
       // Counts the page's attempts to register a worker (from file:// there is no worker API).
       await page.evaluateOnNewDocument(() => {
         window.registrations = 0;
@@ -179,9 +171,7 @@ test("as an installed app, in its own window, on a 390x844 phone screen in dark:
   const app = await launch({ app: `${server.origin}/` });
   try {
     const [page] = await app.pages();
-    const problems = [];
-    page.on("console", (m) => m.type() === "error" && problems.push(`console: ${m.text()}`));
-    page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
+    const { problems } = watchPage(page);
     await page.setViewport({
       width: 390,
       height: 844,
