@@ -67,8 +67,9 @@ cp "$deb" "$dist/"
 echo "== web page"
 mkdir -p build/web
 scripts/build-web.sh >build/web/release.log 2>&1 || { cat build/web/release.log; exit 1; }
-# The page's program, run under Node, holds the dialogue (in UTF-8, as the page shows it).
-python3 tests/golden.py --utf8 -- node tests/web/run-node.mjs build/web/obj/konverter.js
+# The page's program, run under Node, passes the web tree's tests, as in scripts/test-web.sh: the
+# golden sessions and the differential test (in UTF-8, as the page shows them).
+ctest --preset web -j "$jobs"
 cp build/web/konverter.html "$dist/konverter-$version-web.html"
 # The web site: one top folder, a deterministic zip.
 site=konverter-$version-web-site
