@@ -4,14 +4,7 @@
 // early. Run by scripts/test-web.sh: node --test tests/web/paste.test.mjs
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import {
-  dialogue,
-  ended,
-  openPage,
-  pageAddress as url,
-  paste,
-  testBrowser,
-} from "./browser.mjs";
+import { dialogue, ended, openPage, pageAddress as url, paste, testBrowser } from "./browser.mjs";
 
 const SCROLLBACK = 10000;
 const browser = testBrowser();
