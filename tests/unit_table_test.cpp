@@ -66,8 +66,10 @@ TEST(SetKonvert, FamiliarFactors) {
 }
 
 TEST(SetKonvert, UnknownNameLeavesFactorAlone) {
-  const char* const unknown[] = {"kb", "kB", "KiB", "KBx", "K", "", "B ", "bit", "\xF5", "T"};
-  for (const char* name : unknown) {
+  // The last is 258 bytes long: its length in a key's top byte would wrap to 2, as Kb's.
+  const std::string unknown[] = {
+      "kb", "kB", "KiB", "KBx", "K", "", "B ", "bit", "\xF5", "T", "Kb" + std::string(256, 'x')};
+  for (const std::string& name : unknown) {
     RunState from{.konvert = 1024, .laiend = name, .tolaiend = "B", .lopp = ""};
     RunState to{.konvert = 1024, .laiend = "B", .tolaiend = name, .lopp = ""};
     EXPECT_FALSE(setKonvert(from)) << '"' << name << '"';
