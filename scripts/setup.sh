@@ -32,6 +32,8 @@ tests=(wine64 chromium firefox-esr webkit2gtk-driver xvfb autopkgtest)
 # pefile reads the Windows program's resources (scripts/check-exe-resources.sh); gcovr reports
 # what the native tests run (scripts/coverage.sh).
 tests+=(python3-pefile gcovr)
+# stress-ng's CPU workers are the load under which scripts/stress.sh runs the tests.
+tests+=(stress-ng)
 
 packages=("${build[@]}")
 case "${1:-}" in
