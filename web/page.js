@@ -155,8 +155,11 @@
   // The program runs until it reads. A read that finds input waiting is answered at once, but at
   // least every YIELD_MS the answer comes in a task of its own: in between, the browser paints
   // the transcript and handles what is typed or clicked, as a terminal goes on while a long input
-  // is read. A message to the page's own port is such a task, without a timer's delay.
+  // is read. A message to the page's own port is such a task, without a timer's delay. A read
+  // takes at most READ_MAX bytes, a few milliseconds of cycles: the program asks for 64 KiB, whose
+  // cycles alone would outlast YIELD_MS, and the time is looked at only between reads.
   const YIELD_MS = 40;
+  const READ_MAX = 4096;
   let ranSince = performance.now();
   let yielding = false;
   const yieldPort = new MessageChannel();
@@ -185,7 +188,7 @@
     const { resolve, n } = waiting;
     waiting = null;
     document.body.dataset.state = "running";
-    resolve(take(n));
+    resolve(take(Math.min(n, READ_MAX)));
   }
 
   // Text typed or pasted: it stays in the transcript as a terminal echoes it, and the program

@@ -4,50 +4,68 @@
 // early. Run by scripts/test-web.sh: node --test tests/web/paste.test.mjs
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { dialogue, ended, openPage, pageAddress as url, paste, testBrowser } from "./browser.mjs";
+import {
+  dialogue,
+  ended,
+  openPage,
+  pageAddress as url,
+  paste,
+  testBrowser,
+  waiting,
+} from "./browser.mjs";
 
 const SCROLLBACK = 10000;
 const browser = testBrowser();
 
-// The page looks at itself every 50 ms, as far as it is free to: when, the state, how many
-// pieces the program has written and the transcript's end. However fast the machine, the
-// looks cover the whole run.
-const selfSample = (page) =>
+// What a run costs is counted in this machine's own terms, so that every verdict holds on a fast,
+// a slow and a loaded machine alike: the work done as the bytes the program has written, and its
+// price as the CPU time of the page's main thread (Chromium's ThreadTime), which processes
+// competing for the cores do not change. Wall-clock times go into the diagnostics only.
+async function mainThreadSeconds(page) {
+  const cdp = await page.createCDPSession();
+  await cdp.send("Performance.enable");
+  return async () => {
+    const { metrics } = await cdp.send("Performance.getMetrics");
+    return metrics.find((m) => m.name === "ThreadTime").value;
+  };
+}
+
+// The page watches itself: every 50 ms, as far as it is free to, it looks at the bytes the program
+// has written so far (a look is a task of the page, as a key pressed or a script run is), and it
+// notes the bytes written whenever the transcript changes. konverterWritten() says the bytes now.
+const watch = (page) =>
   page.evaluate(() => {
-    const samples = [];
-    window.konverterSamples = samples;
-    const take = () => {
-      const state = document.body.dataset.state;
-      samples.push({
-        at: performance.now(),
-        state,
-        written: window.konverterTap.chunks.length,
-        end: document.getElementById("transcript").textContent.slice(-200),
-      });
-      if (state !== "ended") setTimeout(take, 50);
+    let counted = 0;
+    let bytes = 0;
+    const written = () => {
+      const { chunks } = window.konverterTap;
+      for (; counted < chunks.length; counted++) bytes += chunks[counted].length;
+      return bytes;
     };
-    take();
+    window.konverterWritten = written;
+    const looks = (window.konverterLooks = []);
+    const changes = (window.konverterChanges = []);
+    new MutationObserver(() => changes.push(written())).observe(
+      document.getElementById("transcript"),
+      { childList: true, characterData: true, subtree: true },
+    );
+    const look = () => {
+      looks.push(written());
+      if (document.body.dataset.state !== "ended") setTimeout(look, 50);
+    };
+    look();
   });
 
-// While the program ran, the page was free at least every second, and the transcript moved on
-// between any two of its looks 150 ms or more apart.
-async function checkSamples(page) {
-  const samples = (await page.evaluate(() => window.konverterSamples)).filter(
-    (s) => s.state === "running",
-  );
-  let pairs = 0;
-  for (let i = 0; i + 1 < samples.length; i++) {
-    const gap = samples[i + 1].at - samples[i].at;
-    assert.ok(gap < 1000, `the page was not free for ${gap.toFixed(0)} ms`);
-    const later = samples.find((s) => s.at - samples[i].at >= 150);
-    if (!later) continue;
-    pairs++;
-    assert.ok(later.written > samples[i].written, "the program wrote nothing in 150 ms");
-    assert.notEqual(later.end, samples[i].end, "the transcript stood still for 150 ms");
-  }
-  assert.ok(pairs > 0, `${samples.length} looks while the program ran: too few to compare`);
-  return samples.length;
-}
+// The most bytes written between two successive figures.
+const largestStep = (figures) => Math.max(0, ...figures.slice(1).map((f, i) => f - figures[i]));
+
+// The page is free, and the transcript moves on, at least once per BUSIEST_SECONDS of the main
+// thread's work (a second's worth of bytes at the run's own cost a byte). A long paste is
+// LONG_SECONDS of work at the rate of a shorter one measured first (the cycles of a long one come
+// cheaper, about half), so that a page busy with it from start to end fails, however fast the
+// machine.
+const BUSIEST_SECONDS = 1;
+const LONG_SECONDS = 6;
 
 // The last line, pasted while the program reads the rest. The transcript shows it where it was
 // pasted, as a terminal echoes what is typed ahead.
@@ -75,62 +93,101 @@ const finalState = (page) =>
     };
   }, LAST);
 
-test("a pasted 200,000-cycle dialogue runs to its end as on a terminal, as fast a cycle as 10,000", async (t) => {
-  const rates = {};
-  for (const cycles of [10000, 200000]) {
-    const { page, problems } = await openPage(browser(), url);
-    try {
-      if (cycles === 200000) await selfSample(page);
-      const start = performance.now();
-      await paste(page, dialogue(cycles, "y"));
-      let slowest = 0;
-      if (cycles === 200000) {
-        // While it runs the page answers a script within a second; a line pasted meanwhile is
-        // read after the others: the end.
-        const asked = performance.now();
-        assert.equal(await page.evaluate(() => document.body.dataset.state), "running");
-        slowest = performance.now() - asked;
-      }
-      await paste(page, LAST);
-      await ended(page);
-      const seconds = (performance.now() - start) / 1000;
-      rates[cycles] = (cycles + 1) / seconds;
-      const end = await finalState(page);
-      const looks = cycles === 200000 ? await checkSamples(page) : 0;
-      t.diagnostic(
-        `${cycles} cycles: ${seconds.toFixed(2)} s, ${rates[cycles].toFixed(0)} cycles/s, ` +
-          `${end.lines} lines kept` +
-          (looks
-            ? `, the page answered within ${slowest.toFixed(0)} ms while running and looked at ` +
-              `itself ${looks} times`
-            : ""),
-      );
-      assert.equal(end.ended, "Programm lõpetas töö, väljumiskood 1.");
-      // The bound, as the hint under the transcript states it.
-      assert.match(await page.$eval(".hint", (h) => h.textContent), /viimased 10 000 rida/);
-      assert.ok(end.lines <= SCROLLBACK, `${end.lines} lines kept`);
-      assert.ok(end.lines > SCROLLBACK - 100, `${end.lines} lines kept`);
-      assert.ok(end.endOfOutput, "the transcript is not the end of what the program wrote");
-      assert.ok(slowest < 1000);
-      assert.deepEqual(problems, []);
-    } finally {
-      await page.close();
-    }
+// Pastes a dialogue of `cycles` conversions ending in "y", then the last line, into a new page, and
+// checks the end as a terminal shows it. Returns its figures: the cycles a second of the main
+// thread's work, that work in seconds, and, in seconds of it at the run's own cost a byte, the
+// longest the page was busy between two looks, the longest the transcript stood still, and how long
+// a script sent just after the paste waited; whether that script found the program running.
+async function pasteRun(t, cycles) {
+  const { page, problems } = await openPage(browser(), url);
+  try {
+    const threadTime = await mainThreadSeconds(page);
+    await watch(page);
+    const before = await page.evaluate(() => window.konverterWritten());
+    const [cpu, clock] = [await threadTime(), performance.now()];
+    await paste(page, dialogue(cycles, "y"));
+    const [state, answeredAt] = await page.evaluate(() => [
+      document.body.dataset.state,
+      window.konverterWritten(),
+    ]);
+    await paste(page, LAST);
+    await ended(page);
+    const seconds = (await threadTime()) - cpu;
+    const clockSeconds = (performance.now() - clock) / 1000;
+    const end = await finalState(page);
+    const { looks, changes, total } = await page.evaluate(() => ({
+      looks: window.konverterLooks,
+      changes: window.konverterChanges,
+      total: window.konverterWritten(),
+    }));
+    const perSecond = (total - before) / seconds;
+    const run = {
+      rate: (cycles + 1) / seconds,
+      seconds,
+      running: state === "running",
+      busiest: largestStep([...looks, total]) / perSecond,
+      still: largestStep([before, ...changes, total]) / perSecond,
+      answered: (answeredAt - before) / perSecond,
+    };
+    const ms = (s) => `${(s * 1000).toFixed(0)} ms`;
+    t.diagnostic(
+      `${cycles} cycles: ${seconds.toFixed(2)} s of the main thread's work ` +
+        `(${clockSeconds.toFixed(2)} s by the clock), ${run.rate.toFixed(0)} cycles a second ` +
+        `of it, ${end.lines} lines kept; at most ${ms(run.busiest)} of work between ` +
+        `${looks.length} looks and ${ms(run.still)} between ${changes.length} changes of the ` +
+        `transcript; a script answered after ${ms(run.answered)}`,
+    );
+    assert.equal(end.ended, "Programm lõpetas töö, väljumiskood 1.");
+    // The bound, as the hint under the transcript states it.
+    assert.match(await page.$eval(".hint", (h) => h.textContent), /viimased 10 000 rida/);
+    assert.ok(end.lines <= SCROLLBACK, `${end.lines} lines kept`);
+    assert.ok(end.lines > SCROLLBACK - 100, `${end.lines} lines kept`);
+    assert.ok(end.endOfOutput, "the transcript is not the end of what the program wrote");
+    assert.deepEqual(problems, []);
+    return run;
+  } finally {
+    await page.close();
+  }
+}
+
+test("a pasted dialogue of 200,000 cycles or more runs to its end as on a terminal, as cheap a cycle as 10,000", async (t) => {
+  const short = await pasteRun(t, 10000);
+  const cycles = Math.max(200000, Math.ceil((short.rate * LONG_SECONDS) / 1e4) * 1e4);
+  const long = await pasteRun(t, cycles);
+  // Long enough that a page busy from its start to its end would fail the checks below.
+  assert.ok(long.seconds > BUSIEST_SECONDS, `${cycles} cycles cost ${long.seconds} s of work`);
+  // While it ran the page answered a script, and a line pasted meanwhile was read after the
+  // others: the end.
+  assert.ok(long.running, "the page answered a script only after the paste was read");
+  for (const [figure, what] of [
+    ["answered", "a script waited"],
+    ["busiest", "the page was not free"],
+    ["still", "the transcript stood still"],
+  ]) {
+    assert.ok(long[figure] < BUSIEST_SECONDS, `${what} for ${long[figure]} s of work`);
   }
   assert.ok(
-    rates[200000] >= 0.7 * rates[10000],
-    `200,000 cycles at ${rates[200000].toFixed(0)}/s, 10,000 at ${rates[10000].toFixed(0)}/s`,
+    long.rate >= 0.7 * short.rate,
+    `${cycles} cycles at ${long.rate.toFixed(0)} a second of work, 10,000 at ` +
+      `${short.rate.toFixed(0)}`,
   );
 });
 
 test("while a long paste is read, the end of input button still answers: the reprimand, status 0", async () => {
   const { page, problems } = await openPage(browser(), url);
   try {
-    // Long enough (a second or more of reading) that the program still reads it when the button
-    // is clicked, however fast the machine. While it runs each call to the page waits for the
-    // program's next pause, so the state and where the button is come in one look, and the click
-    // is the mouse's own: a few calls in all.
-    await paste(page, dialogue(400000, "y"));
+    // Long enough that the program still reads it when the button is clicked, however fast the
+    // machine: LONG_SECONDS of the main thread's work at the rate of 10,000 cycles pasted first
+    // into the same run. While it runs each call to the page waits for the program's next pause,
+    // so the state and where the button is come in one look, and the click is the mouse's own: a
+    // few calls in all.
+    const threadTime = await mainThreadSeconds(page);
+    const cpu = await threadTime();
+    await paste(page, dialogue(10000, "y"));
+    await waiting(page);
+    const rate = 10000 / ((await threadTime()) - cpu);
+    const cycles = Math.max(400000, Math.ceil((rate * LONG_SECONDS) / 1e4) * 1e4);
+    await paste(page, dialogue(cycles, "y"));
     const before = await page.evaluate(() => {
       const box = document.getElementById("end-input").getBoundingClientRect();
       const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
