@@ -251,8 +251,8 @@ TEST(Options, HelpAndVersionAnswerWithoutReadingTheInput) {
   };
   for (const auto& r : rows) {
     // Standard input stays open: an answer that waited for it would run into the time limit.
-    const KonverterRun run = runKonverter(
-        "5 KB B n", {.args = {r.option, "--ignored"}, .inputStaysOpen = true, .seconds = 10});
+    const KonverterRun run =
+        runKonverter("5 KB B n", {.args = {r.option, "--ignored"}, .inputStaysOpen = true});
     EXPECT_EQ(run.status, 0) << r.option;
     EXPECT_EQ(ownStderr(run.err), "") << r.option;
     const std::string first = lineEnds(r.first), last = lineEnds(r.last);
@@ -414,10 +414,8 @@ TEST(Output, OutputThatCannotBeWrittenIsAnError) {
           << r.name;
     }
     // A user at a terminal is told at once, not asked for more input that nobody would see.
-    const KonverterRun run = runKonverter("5", {.output = r.output,
-                                                .ignoreSigpipe = r.ignoreSigpipe,
-                                                .inputStaysOpen = true,
-                                                .seconds = 10});
+    const KonverterRun run = runKonverter(
+        "5", {.output = r.output, .ignoreSigpipe = r.ignoreSigpipe, .inputStaysOpen = true});
     EXPECT_EQ(run.status, 2) << r.name << ", input open";
   }
 }

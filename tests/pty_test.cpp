@@ -28,6 +28,11 @@ namespace {
 // The program's 8-bit `text` as a terminal gets it: in UTF-8 when `utf8`, else as it is.
 std::string shown(const std::string& text, bool utf8) { return utf8 ? inUtf8(text) : text; }
 
+// How long a screen may take to show what it should, and a program to run: far above what a slow
+// or busy machine needs (Wine starting a console under load takes seconds), met only by a fault.
+constexpr auto kScreenDeadline = std::chrono::seconds(60);
+constexpr unsigned kChildSeconds = 120;
+
 // konverter (or `command`) on a new pseudo-terminal, with the locale variables of `env` only;
 // `inChild` may then move standard input or output elsewhere. After the first screen that does
 // not show what it should, every later step returns at once.
@@ -41,7 +46,7 @@ class Terminal {
       for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH"}) unsetenv(name);
       for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
       if (inChild) inChild();
-      alarm(60);
+      alarm(kChildSeconds);
       std::vector<char*> argv;
       for (auto& word : command) argv.push_back(word.data());
       argv.push_back(nullptr);
@@ -75,18 +80,25 @@ class Terminal {
   // Presses keys that the terminal does not echo.
   void press(const std::string& keys) {
     if (failed_) return;
+    sent_ = std::chrono::steady_clock::now();
     ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
 
   // Types a line; the terminal echoes it.
   void type(const std::string& line) {
     if (failed_) return;
+    sent_ = std::chrono::steady_clock::now();
     ASSERT_EQ(write(fd_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     want_ += line;
   }
 
-  // Whether the program is still running after `wait`, having not ended by itself.
-  bool runsAfter(std::chrono::milliseconds wait) {
+  // Whether the program is still running, having not ended by itself, ten times as long as the
+  // screen took to show what it should after the last keys (and at least 300 ms): a program that
+  // closed its window by itself would be as slow to end as to answer, on a slow or busy machine
+  // too.
+  bool stillRunning() {
+    const auto wait = std::max<std::chrono::steady_clock::duration>(std::chrono::milliseconds(300),
+                                                                    10 * answered_);
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (std::chrono::steady_clock::now() < deadline) {
       if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
@@ -107,10 +119,11 @@ class Terminal {
   }
 
  private:
-  // Reads what the program writes until `done` or ten seconds.
+  // Reads what the program writes until `done` or kScreenDeadline; notes how long after the last
+  // keys the screen was done.
   template <typename Done>
   void readUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + kScreenDeadline;
     while (!done() && std::chrono::steady_clock::now() < deadline) {
       pollfd p{fd_, POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;
@@ -121,12 +134,15 @@ class Terminal {
         if (buf[i] != '\r') screen_ += buf[i];  // the terminal writes LF as CR LF
       }
     }
+    if (done()) answered_ = std::chrono::steady_clock::now() - sent_;
   }
 
   int fd_ = -1;
   pid_t pid_ = -1;
   bool waited_ = false, failed_ = false;
   std::string screen_, want_;
+  std::chrono::steady_clock::time_point sent_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration answered_{};
 };
 
 TEST(Terminal, EachPromptIsShownBeforeTheUserTypes) {
@@ -230,7 +246,7 @@ TEST(Terminal, TheMenuEntrysWindowWaitsForEnterUnlessDeclined) {
     }
     t.expectScreen(r.after);
     if (r.after.ends_with(kCloseWindow)) {
-      EXPECT_TRUE(t.runsAfter(std::chrono::milliseconds(300))) << "the window closed by itself";
+      EXPECT_TRUE(t.stillRunning()) << "the window closed by itself";
       t.type("\n");
     }
     EXPECT_EQ(t.exitStatus(), r.status);
@@ -341,7 +357,7 @@ TEST(Terminal, WindowsConsoleOfItsOwnWaitsForEnter) {
     if (r.waits) {
       EXPECT_NE(t.screenWith("vajuta Enter.").find("Akna sulgemiseks vajuta Enter."),
                 std::string::npos);
-      EXPECT_TRUE(t.runsAfter(std::chrono::milliseconds(300))) << "the window closed by itself";
+      EXPECT_TRUE(t.stillRunning()) << "the window closed by itself";
       t.press("\r");
     }
     EXPECT_EQ(t.exitStatus(), 0);

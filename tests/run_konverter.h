@@ -4,8 +4,9 @@
 #include <vector>
 
 // Every run is limited in time and to this many bytes of output, so that a fault that loops
-// fails one test quickly instead of hanging or filling the disk.
-constexpr unsigned kRunSeconds = 30;
+// fails one test instead of hanging or filling the disk. The time is far above what a run needs
+// on a slow or busy machine (a second or two under Wine there): only a fault meets it.
+constexpr unsigned kRunSeconds = 60;
 constexpr long kRunOutputCap = 64L << 20;
 
 // Where konverter's standard output goes.
