@@ -32,8 +32,15 @@ const withPage = (body) =>
     url,
     async (page) => {
       await body(page);
-      // Firefox reports what the page's runtime hands on to the page only after a moment.
-      await new Promise((resolve) => setTimeout(resolve, 200));
+      // Firefox reports what went wrong in the page a moment later, and in order: once a message
+      // the page logs from a task of its own has come, every earlier report has (a wait by the
+      // clock would miss a late one on a busy machine).
+      const logged = new Promise((resolve, reject) => {
+        page.on("console", (m) => m.text() === "konverter: checked" && resolve());
+        setTimeout(() => reject(new Error("the page's last message never came")), 60000).unref();
+      });
+      await page.evaluate(() => setTimeout(() => console.info("konverter: checked")));
+      await logged;
     },
     {
       requests: async (requests, page) => {

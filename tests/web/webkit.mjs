@@ -138,8 +138,9 @@ export async function launchWebKit(root = "build/web/webkit") {
     });
     started.push(driver);
     const server = `http://127.0.0.1:${port}`;
-    // Ready when it answers its status, given up when it ends first.
-    await waitForServer(server, 10000, driver.ended).catch((e) => {
+    // Ready when it answers its status (within a minute: far above what a busy machine needs),
+    // given up when it ends first.
+    await waitForServer(server, 60000, driver.ended).catch((e) => {
       throw new Error(`WebKitWebDriver did not start: ${driver.failed ?? "see driver.log"}`, {
         cause: e,
       });
