@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Puts konverter's web build into one self-contained page: web/konverter.html with the page's
-style and script, the program's runtime script and its WebAssembly (base64) inline, and a
+style and script, the program's runtime script and its WebAssembly inline, and a
 Content-Security-Policy that allows exactly these inline pieces and WebAssembly, nothing else.
 Its icon, desktop/'s SVG, is inline too (a data: address, which its policy allows as an image).
 
@@ -16,6 +16,7 @@ import hashlib
 import pathlib
 import re
 import sys
+import zlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 WEB = ROOT / "web"
@@ -70,7 +71,10 @@ def main():
     style = inline((WEB / "page.css").read_text(), "style")
     page = inline((WEB / "page.js").read_text(), "script")
     runtime = inline(quiet_exit(pathlib.Path(runtime).read_text()), "script")
-    wasm = base64.b64encode(pathlib.Path(program).read_bytes()).decode()
+    # The WebAssembly deflated (zlib), then in base64: a page served gzipped carries it in about
+    # the bytes of the WebAssembly gzipped (base64 alone, whose characters cut across the bytes,
+    # leaves gzip little to find: a third more), and the page inflates it as it compiles it.
+    wasm = base64.b64encode(zlib.compress(pathlib.Path(program).read_bytes(), 9)).decode()
     # No source of anything but the page's own inline pieces; WebAssembly compiled from bytes.
     csp = ("default-src 'none'; "
            f"script-src {source_hash(runtime)} {source_hash(page)} 'wasm-unsafe-eval'; "

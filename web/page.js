@@ -10,11 +10,16 @@
   const again = document.getElementById("again");
   const ended = document.getElementById("ended");
   const keys = document.getElementById("keys");
-  const wasm = (() => {
+  // The program's WebAssembly, compiled once for every run, from the start: the page holds it
+  // deflated, in base64 (scripts/web-page.py); it is inflated as it is compiled.
+  const program = (() => {
     const text = atob(document.getElementById("wasm").textContent.trim());
     const bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-    return bytes;
+    const wasm = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate"));
+    return WebAssembly.compileStreaming(
+      new Response(wasm, { headers: { "content-type": "application/wasm" } }),
+    );
   })();
   performance.mark("konverter-decoded");
   const encoder = new TextEncoder();
@@ -318,7 +323,12 @@
     document.body.dataset.state = "running";
     line.focus();
     createKonverter({
-      wasmBinary: wasm,
+      instantiateWasm: (imports, receive) => {
+        program
+          .then((module) => WebAssembly.instantiate(module, imports))
+          .then(receive, () => finish("Programm katkes."));
+        return {};
+      },
       konverterInput: (n) =>
         new Promise((resolve) => {
           if (firstPrompt) {
