@@ -16,7 +16,6 @@ import hashlib
 import pathlib
 import re
 import sys
-import zlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 WEB = ROOT / "web"
@@ -58,6 +57,18 @@ def quiet_exit(runtime):
     return runtime.replace(RESUME, RESUME_QUIET)
 
 
+def wasm_text(program):
+    """The WebAssembly as the text of a script element that holds data: each byte plus one (mod
+    256) as the character of that code, but for the three an element's text cannot hold as they
+    are (NUL, which the parser replaces; CR, which it turns into LF; "<", which may end the
+    element), which are 256 more. The page takes each character's code minus one, mod 256: no
+    decoder, and in a page served gzipped the bytes cost about what they cost gzipped alone (in
+    base64, whose characters cut across the bytes, gzip finds a third less), as zero, the commonest
+    byte, stays a character of one byte."""
+    codes = ((byte + 1) & 255 for byte in program)
+    return "".join(chr(code + 256 if code in (0, 13, 60) else code) for code in codes)
+
+
 def single_head():
     """The single page's icon, in the page itself: a browser asks no file or address for it."""
     svg = base64.b64encode(ICON.read_bytes()).decode()
@@ -71,10 +82,7 @@ def main():
     style = inline((WEB / "page.css").read_text(), "style")
     page = inline((WEB / "page.js").read_text(), "script")
     runtime = inline(quiet_exit(pathlib.Path(runtime).read_text()), "script")
-    # The WebAssembly deflated (zlib), then in base64: a page served gzipped carries it in about
-    # the bytes of the WebAssembly gzipped (base64 alone, whose characters cut across the bytes,
-    # leaves gzip little to find: a third more), and the page inflates it as it compiles it.
-    wasm = base64.b64encode(zlib.compress(pathlib.Path(program).read_bytes(), 9)).decode()
+    wasm = wasm_text(pathlib.Path(program).read_bytes())
     # No source of anything but the page's own inline pieces; WebAssembly compiled from bytes.
     csp = ("default-src 'none'; "
            f"script-src {source_hash(runtime)} {source_hash(page)} 'wasm-unsafe-eval'; "

@@ -10,17 +10,22 @@
   const again = document.getElementById("again");
   const ended = document.getElementById("ended");
   const keys = document.getElementById("keys");
-  // The program's WebAssembly, compiled once for every run, from the start: the page holds it
-  // deflated, in base64 (scripts/web-page.py); it is inflated as it is compiled.
-  const program = (() => {
-    const text = atob(document.getElementById("wasm").textContent.trim());
+  // The program's WebAssembly, in the page as a character for each byte (scripts/web-page.py
+  // says how), compiled once for every run. Compiled and instantiated at once, the program runs
+  // to its first prompt while this script runs, before the page is first painted; where a browser
+  // allows no module this size to be compiled so on its main thread, it is compiled meanwhile.
+  const wasm = (() => {
+    const text = document.getElementById("wasm").textContent;
     const bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-    const wasm = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate"));
-    return WebAssembly.compileStreaming(
-      new Response(wasm, { headers: { "content-type": "application/wasm" } }),
-    );
+    for (let i = 0; i < text.length; i++) bytes[i] = (text.charCodeAt(i) - 1) & 255;
+    return bytes;
   })();
+  let program;
+  try {
+    program = new WebAssembly.Module(wasm);
+  } catch {
+    program = WebAssembly.compile(wasm);
+  }
   performance.mark("konverter-decoded");
   const encoder = new TextEncoder();
 
@@ -324,9 +329,16 @@
     line.focus();
     createKonverter({
       instantiateWasm: (imports, receive) => {
-        program
-          .then((module) => WebAssembly.instantiate(module, imports))
-          .then(receive, () => finish("Programm katkes."));
+        let instance;
+        try {
+          instance = new WebAssembly.Instance(program, imports);
+        } catch {
+          Promise.resolve(program)
+            .then((module) => WebAssembly.instantiate(module, imports))
+            .then(receive, () => finish("Programm katkes."));
+          return {};
+        }
+        receive(instance);
         return {};
       },
       konverterInput: (n) =>
