@@ -3,6 +3,8 @@
 style and script, the program's runtime script and its WebAssembly inline, and a
 Content-Security-Policy that allows exactly these inline pieces and WebAssembly, nothing else.
 Its icon, desktop/'s SVG, is inline too (a data: address, which its policy allows as an image).
+The WebAssembly and its runtime are in the head, read before the page has a body to lay out:
+the page's first frame comes after its script has run the program to its first prompt.
 
 With --site, the page is the web site's index.html (scripts/web-site.py): it also links the
 site's manifest and icons and registers its service worker, and its policy allows these from its

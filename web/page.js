@@ -326,7 +326,6 @@
     takeInput(true);
     endInput.disabled = false;
     document.body.dataset.state = "running";
-    line.focus();
     createKonverter({
       instantiateWasm: (imports, receive) => {
         let instance;
@@ -356,6 +355,9 @@
       print: (text) => show(`${text}\n`),
       printErr: (text) => show(`${text}\n`),
     }).catch(() => finish("Programm katkes."));
+    // Focused once the program has written its prompt (it has, unless compiling went on in the
+    // background): focused before, the page would be laid out once more without it.
+    line.focus();
   }
 
   start();
