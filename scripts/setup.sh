@@ -10,9 +10,9 @@ set -euo pipefail
 
 # Building the program.
 build=(cmake make g++)
-# The web page: Emscripten (its system libraries come prebuilt) with Node.js for its tools, and
-# rsvg-convert for the web site's icons.
-web=(emscripten nodejs librsvg2-bin)
+# The web page: Emscripten (its system libraries come prebuilt) with Node.js for its tools,
+# esbuild to minify the page's scripts and style, and rsvg-convert for the web site's icons.
+web=(emscripten nodejs esbuild librsvg2-bin)
 # The downloads, besides the web page: the cross compilers and qemu-user (each tarball's program
 # holds a dialogue), the Windows cross compiler with zip and unzip, the Debian packaging tools
 # with lintian, checksec and file for the checks, git for the commit's time, wixl with

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Puts konverter's web build into one self-contained page: web/konverter.html with the page's
-style and script, the program's runtime script and its WebAssembly inline, and a
-Content-Security-Policy that allows exactly these inline pieces and WebAssembly, nothing else.
+style and script, the program's runtime script (these three minified by esbuild) and its
+WebAssembly inline, and a Content-Security-Policy that allows exactly these inline pieces and
+WebAssembly, nothing else.
 Its icon, desktop/'s SVG, is inline too (a data: address, which its policy allows as an image).
 The WebAssembly and its runtime are in the head, read before the page has a body to lay out:
 the page's first frame comes after its script has run the program to its first prompt.
@@ -17,6 +18,7 @@ import base64
 import hashlib
 import pathlib
 import re
+import subprocess
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -26,6 +28,15 @@ ICON = ROOT / "desktop" / "io.github.konverter.konverter.svg"
 
 def source_hash(text):
     return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode()).digest()).decode() + "'"
+
+
+def minified(text, loader):
+    """`text` (a script, or a style sheet with loader "css") minified by esbuild: the same program,
+    in fewer bytes to carry and to read. Scripts stay within the syntax of ES2020, which the page's
+    script is written in."""
+    target = ["--target=es2020"] if loader == "js" else []
+    return subprocess.run(["esbuild", "--minify", f"--loader={loader}", *target], input=text,
+                          capture_output=True, text=True, check=True).stdout
 
 
 def inline(text, tag):
@@ -81,9 +92,9 @@ def main():
     args = sys.argv[1:]
     site = args[:1] == ["--site"]
     version, runtime, program, output = args[site:site + 4]
-    style = inline((WEB / "page.css").read_text(), "style")
-    page = inline((WEB / "page.js").read_text(), "script")
-    runtime = inline(quiet_exit(pathlib.Path(runtime).read_text()), "script")
+    style = inline(minified((WEB / "page.css").read_text(), "css"), "style")
+    page = inline(minified((WEB / "page.js").read_text(), "js"), "script")
+    runtime = inline(minified(quiet_exit(pathlib.Path(runtime).read_text()), "js"), "script")
     wasm = wasm_text(pathlib.Path(program).read_bytes())
     # No source of anything but the page's own inline pieces; WebAssembly compiled from bytes.
     csp = ("default-src 'none'; "
