@@ -31,9 +31,11 @@ for stage in "${stages[@]}"; do
   [[ "$known" == *" $stage "* ]] || { echo "stress.sh: no stage '$stage'" >&2; usage; }
 done
 
+# The logs of earlier runs of these stages go; those of other stages stay (another stress run may
+# be writing them).
 logs=build/stress
 mkdir -p "$logs"
-rm -f "$logs"/*.log
+for stage in "${stages[@]}"; do rm -f "$logs/$stage"-[0-9]*.log; done
 
 # The load, by process id: stress-ng's parent (which ends its workers when it is ended) or each
 # busy loop.
@@ -80,5 +82,7 @@ stop_load
 
 echo "== $runs run(s) of ${stages[*]} under a load of $load CPU-bound process(es):"
 printf '%s\n' "${results[@]}"
-# Every test that failed in a log, with its message (ctest's and node --test's reports).
-python3 scripts/lib/failures.py "$logs"/*.log
+# Every test that failed in these runs, with its message (ctest's and node --test's reports).
+reports=()
+for stage in "${stages[@]}"; do reports+=("$logs/$stage"-[0-9]*.log); done
+python3 scripts/lib/failures.py "${reports[@]}"
