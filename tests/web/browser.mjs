@@ -15,9 +15,13 @@ export const puppeteer = fromBuildTree("puppeteer-core");
 // With { app: url }, Chromium opens `url` as an installed app opens, in a window of its own
 // (--app=). With { firefox: true }, Debian's Firefox ESR over WebDriver BiDi, in a fresh profile
 // whose preferences keep it off the network too.
+// A browser may take two minutes to start: far above what a busy machine needs (Firefox takes
+// seconds there), unlike puppeteer's 30 s.
 export function launch({ firefox = false, app = null } = {}) {
+  const timeout = 120000;
   if (firefox) {
     return puppeteer.launch({
+      timeout,
       browser: "firefox",
       executablePath: process.env.FIREFOX ?? "/usr/bin/firefox-esr",
       headless: true,
@@ -34,6 +38,7 @@ export function launch({ firefox = false, app = null } = {}) {
     });
   }
   return puppeteer.launch({
+    timeout,
     executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
     headless: true,
     args: [
