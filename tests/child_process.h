@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <string>
 
 namespace konverter {
 
@@ -24,8 +26,10 @@ class InterruptingSignal {
   InterruptingSignal(const InterruptingSignal&) = delete;
   InterruptingSignal& operator=(const InterruptingSignal&) = delete;
 
-  // Interrupts `pid` a few times while it waits.
+  // Interrupts `pid` a few times while it waits: from when it is first seen asleep in a call
+  // (on a busy machine the child may run long before its parent reaches the call).
   static void interrupt(pid_t pid) {
+    untilAsleep(pid);
     for (int i = 0; i < 5; ++i) {
       usleep(20000);
       kill(pid, SIGUSR1);
@@ -33,6 +37,20 @@ class InterruptingSignal {
   }
 
  private:
+  // Returns once /proc says `pid` sleeps (state S), or after ten seconds, or at once without
+  // /proc: the signals then come anyway, and the test passes either way, only proving less.
+  static void untilAsleep(pid_t pid) {
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    for (int tries = 0; tries < 10000; ++tries) {
+      std::ifstream file(stat);
+      std::string line;
+      if (!std::getline(file, line)) return;
+      const auto end = line.rfind(')');  // the state follows the name in parentheses
+      if (end == std::string::npos || line.compare(end, 3, ") S") == 0) return;
+      usleep(1000);
+    }
+  }
+
   struct sigaction old_ {};
 };
 
