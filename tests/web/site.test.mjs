@@ -99,7 +99,11 @@ test("offline after the first visit: the README's session typed key by key, stat
     await ended(page);
     assert.equal(await transcript(page), readmeTranscript);
     assert.equal((await programOutput(page)).status, 1);
-    assert.equal(server.asked.length, before, "the server was asked while offline");
+    // Nothing the page asked for reached the server. After a navigation the browser itself looks
+    // for a new worker (sw.js), outside the page's offline mode, at a moment of its own: offline
+    // that look fails and changes nothing, so whether it came yet is no part of the verdict.
+    const asked = server.asked.slice(before).filter((file) => file !== "/sw.js");
+    assert.deepEqual(asked, [], "the server was asked while offline");
     await page.setOfflineMode(false);
   }));
 
@@ -123,8 +127,13 @@ test("a new release at the same address replaces the old within two loads; the o
       for (let load = 1; load <= 2; load++) {
         await reload(page);
         shown.push(await footer(page));
-        // The new worker takes over and removes the old store.
-        await page.waitForFunction((old) => caches.keys().then((k) => !k.includes(old)), {}, old);
+        // The new worker takes over and removes the old store (the browser looks for it after the
+        // load, at a moment of its own: a busy machine may take seconds).
+        await page.waitForFunction(
+          (old) => caches.keys().then((k) => !k.includes(old)),
+          { timeout: 120000 },
+          old,
+        );
       }
       assert.match(shown[1], /konverter 99\.0\.0 /, `two loads showed ${shown}`);
       assert.notEqual(version, "99.0.0");
