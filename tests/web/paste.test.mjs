@@ -166,8 +166,13 @@ test("a pasted dialogue of 200,000 cycles or more runs to its end as on a termin
   ]) {
     assert.ok(long[figure] < BUSIEST_SECONDS, `${what} for ${long[figure]} s of work`);
   }
+  // A cycle late in a long input costs no more than early: a long paste's cycles come about twice
+  // as cheap as a short one's (which is mostly the program warming up), but the page yields by
+  // the clock, so on a busy machine it paints more often a cycle, and that costs the long paste
+  // more: 1.4 times the short one's rate was seen beside two CPU-bound processes and other builds
+  // on two cores. A transcript whose cost grew with the input would cost many times more.
   assert.ok(
-    long.rate >= 0.7 * short.rate,
+    long.rate >= 0.5 * short.rate,
     `${cycles} cycles at ${long.rate.toFixed(0)} a second of work, 10,000 at ` +
       `${short.rate.toFixed(0)}`,
   );
