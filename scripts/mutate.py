@@ -1,39 +1,68 @@
 #!/usr/bin/env python3
 """Mutation testing: plants one fault at a time in the sources and checks that a test notices.
 
-Each mutant changes one line of a file under src/: a relational, equality, logical or arithmetic
-operator swapped, an integer constant made 0, 1 or -1, a condition negated, a statement or a
-return removed, or a break or continue inserted in a loop. For each, the test tree is rebuilt
-and the fast tests run with a time limit; a mutant is killed (a test failed or timed out),
-survived (every test passed), or did not compile. Files for Windows (*_win32.cpp) are checked
-against the Windows build under Wine. Prints per file how many were killed, survived or did not
-compile, and each survivor's line and change. On demand only, not in CI:
+Each mutant changes one line of a file under src/ (or of the page's web/page.js and web/sw.js):
+a relational, equality, logical or arithmetic operator swapped, an integer constant made 0, 1 or
+-1, a condition negated, a statement or a return removed, or a break or continue inserted in a
+loop. A mutant is killed (a test failed, crashed or timed out), survived (every test it can reach
+passed), uncovered (no test runs its line: counted as survived, not built), or did not compile.
 
-    scripts/mutate.py [--seed N] [--sample N] [--files GLOB] [--list]
+How it goes fast: one worker per core, each with a copy of the sources and build trees of its own
+in build/mutate/wN, where a mutant rebuilds only what its file touches; the native trees are the
+sanitize preset's (Debug under ASan and UBSan: quick to compile, and a mutant that makes the
+program's behaviour undefined fails there). The coverage preset, built once, says which tests
+run each line (gcov after each test alone, kept in build/mutate/coverage.json until src/ or
+tests/ change); a mutant runs only those, the quickest first, and stops at the first failure. A
+line that only one platform compiles (found by preprocessing each platform's sources) is tested
+there: the Windows build under Wine, the web build under Node. The page's scripts are tested
+by the browser tests that use them.
 
-The source tree is restored after every mutant, also when interrupted.
+Survivors judged harmless (an equivalent change; a fast path switched off where the general path
+gives the same bytes) are listed in tests/mutation-survivors.json with the reason, keyed by file,
+the line's text and the mutated text; a run reports the others as not judged. On demand only,
+not in CI:
+
+    scripts/mutate.py [--files GLOB] [--line N] [--sample N] [--seed N] [--jobs N] [--list]
+
+The sources in the worktree are never changed.
 """
 
 import argparse
+import collections
+import concurrent.futures
 import fnmatch
+import hashlib
+import json
 import os
 import random
+import resource
 import re
+import shlex
+import shutil
 import signal
 import subprocess
 import sys
+import threading
 import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-BUILD = ROOT / "build" / "mutate"
-WINDOWS_BUILD = ROOT / "build" / "mutate-windows"
-TEST_SECONDS = 120
+OUT = ROOT / "build" / "mutate"
+SURVIVORS = ROOT / "tests" / "mutation-survivors.json"
+WINE_RUN = ROOT / "scripts" / "lib" / "wine-run"
+# The browser tests that load each of the page's scripts.
+JS_TESTS = {
+    "web/page.js": ["page", "keys", "paste", "a11y"],
+    "web/sw.js": ["site"],
+}
+# A test of a mutant may take this many times its time on the unchanged sources, plus a margin,
+# before it counts as hanging (killed). Far above need: a mutant rarely slows a test at all.
+SLOWDOWN, MARGIN = 10, 30
 
 SWAPS = [(" < ", " <= "), (" <= ", " < "), (" > ", " >= "), (" >= ", " > "),
          (" == ", " != "), (" != ", " == "), (" && ", " || "), (" || ", " && "),
          (" + ", " - "), (" - ", " + "), (" * ", " / "), (" / ", " * "),
-         ("++", "--"), ("--", "++")]
+         ("++", "--"), ("--", "++"), (" === ", " !== "), (" !== ", " === ")]
 INTEGER = re.compile(r"(?<![\w.])(\d+)(?![\w.'])")
 CONDITION = re.compile(r"\b(if|while) \(")
 LOOP = re.compile(r"^\s*(for|while) \(.*\{\s*$|^\s*do \{\s*$")
@@ -53,7 +82,7 @@ def code_part(line):
             out.append(c if c == quote else "_")
             if c == quote:
                 quote = None
-        elif c in "\"'":
+        elif c in "\"'`":
             quote = c
             out.append(c)
         elif line.startswith("//", i):
@@ -136,120 +165,607 @@ def mutants_of(path):
     return result
 
 
+
+
 def run(cmd, cwd=ROOT, timeout=None, env=None):
     # In a process group of its own, which goes whole on a timeout or an interrupt: a test
     # program that a mutant made hang would otherwise outlive its test runner and hold a core.
     with subprocess.Popen(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          env=env, start_new_session=True) as proc:
+                          stdin=subprocess.DEVNULL, env=env, start_new_session=True) as proc:
         try:
             out, _ = proc.communicate(timeout=timeout)
         except BaseException:
             os.killpg(proc.pid, signal.SIGKILL)
             proc.communicate()
             raise
-        return subprocess.CompletedProcess(cmd, proc.returncode, out)
+        return subprocess.CompletedProcess(cmd, proc.returncode, out.decode(errors="replace"))
 
 
-def configure():
-    # The release and windows presets in trees of their own. Without warnings as errors: a
-    # mutant that only warns is still tested.
-    for preset, tree in (("release", BUILD), ("windows", WINDOWS_BUILD)):
-        run(["cmake", "--preset", preset, "-B", str(tree), "-DKONVERTER_WERROR=OFF"])
+def must(cmd, **kwargs):
+    done = run(cmd, **kwargs)
+    if done.returncode != 0:
+        sys.exit(f"mutate: {shlex.join(map(str, cmd))} failed:\n{done.stdout[-4000:]}")
+    return done
 
 
-def verdict_posix():
-    if run(["cmake", "--build", str(BUILD), "-j", str(os.cpu_count())]).returncode != 0:
-        return "did not compile"
-    try:
-        tests = run(["ctest", "--test-dir", str(BUILD), "--stop-on-failure", "-j",
-                     str(os.cpu_count()), "--timeout", "60"], timeout=TEST_SECONDS)
-    except subprocess.TimeoutExpired:
-        return "killed"
-    return "survived" if tests.returncode == 0 else "killed"
+def configure(preset, source, tree, *options):
+    """A tree of `preset` from `source` in `tree` (Ninja, compile_commands.json, no warnings as
+    errors: a mutant that only warns is still tested), made once."""
+    if not (tree / "build.ninja").exists():
+        must(["cmake", "-S", str(source), "--preset", preset, "-B", str(tree), "-G", "Ninja",
+              "-DKONVERTER_WERROR=OFF", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON", *options])
 
 
-def verdict_windows():
-    if run(["cmake", "--build", str(WINDOWS_BUILD), "--target", "konverter", "-j",
-            str(os.cpu_count())]).returncode != 0:
-        return "did not compile"
-    exe = WINDOWS_BUILD / "konverter.exe"
-    wine_run = ROOT / "scripts" / "lib" / "wine-run"
-    # The native runner's end-to-end tests on konverter.exe, then a short differential run.
-    env = dict(os.environ, KONVERTER_TARGET="windows", KONVERTER_CMD=f"{wine_run} {exe}")
-    try:
-        tests = run(["ctest", "--test-dir", str(BUILD), "-L", "e2e", "--stop-on-failure", "-j",
-                     str(os.cpu_count())], timeout=TEST_SECONDS * 2, env=env)
-        if tests.returncode == 0:
-            tests = run(["python3", "tests/differential.py", "--crlf", "--runs", "2", "--cycles",
-                         "500", "--", str(wine_run), str(exe)], timeout=TEST_SECONDS)
-    except subprocess.TimeoutExpired:
-        return "killed"
-    return "survived" if tests.returncode == 0 else "killed"
+def build(tree, *targets, jobs=1):
+    return run(["cmake", "--build", str(tree), "-j", str(jobs),
+                *(["--target", *targets] if targets else [])])
+
+
+def ctest_tests(tree, env=None):
+    """name -> {command, cwd, env, labels, timeout} of the tree's tests (gtest's listed now)."""
+    # (Standard output alone: what listing gtest's cases says goes to standard error.)
+    done = subprocess.run(["ctest", "--test-dir", str(tree), "--show-only=json-v1"], env=env,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, check=False)
+    if done.returncode != 0 or not done.stdout.startswith("{"):
+        sys.exit(f"mutate: ctest cannot list the tests of {tree}:\n{done.stdout}{done.stderr}")
+    listed = json.loads(done.stdout)
+    tests = {}
+    for t in listed["tests"]:
+        if "command" not in t:
+            continue
+        props = {p["name"]: p["value"] for p in t.get("properties", [])}
+        extra = dict(e.split("=", 1) for e in props.get("ENVIRONMENT", []))
+        tests[t["name"]] = {"command": t["command"], "cwd": props.get("WORKING_DIRECTORY", str(tree)),
+                            "env": extra, "labels": props.get("LABELS", []),
+                            "timeout": float(props.get("TIMEOUT", 600))}
+    return tests
+
+
+def batches(tests, names):
+    """The commands that run the tests `names`: a gtest program's cases in one run of it (a
+    filter of all of them, stopping at the first failure), every other test as it is."""
+    grouped, plain = {}, []
+    for name in names:
+        t = tests[name]
+        filters = [a for a in t["command"] if a.startswith("--gtest_filter=")]
+        if filters:
+            rest = tuple(a for a in t["command"] if not a.startswith("--gtest_filter="))
+            key = (rest, t["cwd"], tuple(sorted(t["env"].items())))
+            grouped.setdefault(key, []).append(filters[0].split("=", 1)[1])
+        else:
+            plain.append(([*t["command"]], t["cwd"], t["env"], [name]))
+    out = []
+    for (rest, cwd, env, ), cases in grouped.items():
+        out.append(([*rest, "--gtest_filter=" + ":".join(cases), "--gtest_fail_fast"], cwd,
+                    dict(env), cases))
+    return out + plain
+
+
+def run_batches(batch_list, seconds, env=None):
+    """'killed' at the first batch that fails or outlasts its time, else 'survived'."""
+    for command, cwd, extra, names in batch_list:
+        limit = seconds(names)
+        try:
+            done = run(command, cwd=cwd, timeout=limit, env={**(env or os.environ), **extra})
+        except subprocess.TimeoutExpired:
+            return "killed", f"{names[0]}: no end in {limit:.0f} s"
+        if done.returncode != 0:
+            return "killed", f"{names[0]}..: status {done.returncode}"
+    return "survived", ""
+
+
+def source_digest(*folders):
+    h = hashlib.sha256()
+    for folder in folders:
+        for p in sorted((ROOT / folder).rglob("*")):
+            if p.is_file():
+                h.update(str(p.relative_to(ROOT)).encode() + b"\0" + p.read_bytes())
+    return h.hexdigest()
+
+
+def relative(path, base):
+    p = Path(path)
+    if p.is_absolute():
+        try:
+            return str(p.resolve().relative_to(base))
+        except ValueError:
+            return None
+    return str(p)
+
+
+def coverage_map():
+    """For each src/ line that the coverage build can run: the tests that run it (possibly none);
+    and each test's time. Built once and kept while src/, tests/ and this script stay the same."""
+    cache = OUT / "coverage.json"
+    digest = source_digest("src", "tests", "CMakeLists.txt")
+    if cache.exists():
+        data = json.loads(cache.read_text())
+        if data["digest"] == digest:
+            return data
+    tree = OUT / "coverage"
+    print("mutate: which tests run which lines (the coverage build, each test alone)", flush=True)
+    configure("coverage", ROOT, tree)
+    done = build(tree, jobs=os.cpu_count())
+    if done.returncode != 0:
+        sys.exit("mutate: the coverage build failed:\n" + done.stdout[-4000:])
+    tests = ctest_tests(tree)
+    lines, seconds = {}, {}
+    for name, t in sorted(tests.items()):
+        for gcda in tree.rglob("*.gcda"):
+            gcda.unlink()
+        start = time.time()
+        # What libgcov says of a run under a file size limit goes to a file, not to the
+        # standard error the tests compare (as in the coverage test preset).
+        done = run(t["command"], cwd=t["cwd"], env={**os.environ, **t["env"],
+                                                    "GCOV_ERROR_FILE": str(tree / "libgcov-errors.log")})
+        seconds[name] = time.time() - start
+        if done.returncode != 0 and "SKIPPED" not in done.stdout:
+            sys.exit(f"mutate: {name} fails on the unchanged sources:\n{done.stdout[-4000:]}")
+        # (Not the counts of runs under a file size limit, which have no notes beside them.)
+        gcdas = [str(p) for p in tree.rglob("*.gcda") if "lost-counts" not in p.parts]
+        if not gcdas:
+            continue
+        report = must(["gcov", "--json-format", "--stdout", *gcdas], cwd=tree).stdout
+        for doc in report.splitlines():
+            if not doc.startswith("{"):
+                continue
+            for f in json.loads(doc)["files"]:
+                name_of_file = relative(f["file"], ROOT)
+                if not name_of_file or not name_of_file.startswith("src/"):
+                    continue
+                by_line = lines.setdefault(name_of_file, {})
+                for entry in f["lines"]:
+                    users = by_line.setdefault(str(entry["line_number"]), [])
+                    if entry["count"] > 0 and name not in users:
+                        users.append(name)
+    data = {"digest": digest, "lines": lines, "seconds": seconds}
+    cache.write_text(json.dumps(data))
+    return data
+
+
+def compiled_lines(tree, root):
+    """file -> set of its line numbers that the tree's compiler sees after preprocessing (a line
+    in a branch of #if that this platform leaves out is not there), over all the tree's sources."""
+    commands = json.loads((tree / "compile_commands.json").read_text())
+    seen = {}
+    for c in commands:
+        args = shlex.split(c["command"])
+        if "-o" in args:
+            i = args.index("-o")
+            del args[i:i + 2]
+        args = [a for a in args if a != "-c" and not a.startswith(("-MD", "-MF", "-MT", "-MQ"))]
+        done = run(args + ["-E", "-o", "-"], cwd=c["directory"])
+        current, number = None, 0
+        for text in done.stdout.split("\n"):
+            m = re.match(r'# (\d+) "(.*)"', text)
+            if m:
+                number = int(m.group(1))
+                current = relative(m.group(2) if os.path.isabs(m.group(2))
+                                   else os.path.join(c["directory"], m.group(2)), root)
+                continue
+            if current and current.startswith("src/") and text.strip():
+                seen.setdefault(current, set()).add(number)
+            number += 1
+    return seen
+
+
+class Worker:
+    """A copy of the sources and build trees of its own (build/mutate/wN): native (sanitize
+    preset), and, when a mutant needs them, windows and web. A mutant is written into the copy,
+    built and tested there, and the copy's file is put back (its new time makes the next build
+    compile it again: consecutive mutants of one file compile it once each)."""
+
+    def __init__(self, number, shared):
+        self.dir = OUT / f"w{number}"
+        self.src = self.dir / "src"
+        self.shared = shared
+        self.trees = {}
+
+    def prepare(self):
+        # The worktree's files (not build/ nor .git), copied where they differ, so that a tree
+        # made by an earlier run rebuilds only what changed since.
+        wanted = set()
+        for path in ROOT.rglob("*"):
+            name = path.relative_to(ROOT)
+            if name.parts[0] in ("build", ".git") or not path.is_file():
+                continue
+            wanted.add(name)
+            copy = self.src / name
+            if not copy.exists() or copy.read_bytes() != path.read_bytes():
+                copy.parent.mkdir(parents=True, exist_ok=True)
+                shutil.copy2(path, copy)
+        for path in self.src.rglob("*"):
+            name = path.relative_to(self.src)
+            if path.is_file() and name.parts[0] != "build" and name not in wanted:
+                path.unlink()
+
+    def tree(self, platform):
+        """The platform's tree, configured and built from the unchanged copy on first use."""
+        if platform in self.trees:
+            return self.trees[platform]
+        tree = self.dir / platform
+        if platform == "native":
+            configure("sanitize", self.src, tree)
+            targets = []
+        elif platform == "windows":
+            # One Wine prefix (the worktree's build/wine) for every worker.
+            configure("windows", self.src, tree, f"-DCMAKE_CROSSCOMPILING_EMULATOR={WINE_RUN}")
+            targets = ["konverter", "unit_tests"]
+        else:
+            configure("web", self.src, tree)
+            targets = ["konverter"]
+        done = build(tree, *targets)
+        if done.returncode != 0:
+            sys.exit(f"mutate: the {platform} build of the unchanged sources failed:\n"
+                     + done.stdout[-4000:])
+        self.trees[platform] = tree
+        return tree
+
+    def test(self, mutant, plan):
+        path = self.src / mutant.file
+        original = path.read_text()
+        lines = original.split("\n")
+        lines[mutant.number - 1] = mutant.mutated
+        try:
+            path.write_text("\n".join(lines))
+            return plan(self)
+        finally:
+            path.write_text(original)
+
+
+class Mutant:
+    def __init__(self, file, number, change, original, mutated):
+        self.file, self.number, self.change = file, number, change
+        self.original, self.mutated = original, mutated
+        self.key = (file, original.strip(), mutated.strip())
+        self.platform = "native"
+        self.tests = None  # the native tests that run its line; None: all of them
+        self.verdict, self.why = None, ""
+
+
+class Shared:
+    """What the workers share: the coverage map, the per-worker test lists, the lock that keeps
+    two workers from configuring at once (the first configure of a tree is the heaviest step)."""
+
+    def __init__(self):
+        self.coverage = None
+        self.lock = threading.Lock()
+        self.tests = {}  # (worker dir, platform) -> ctest_tests
+        self.js_seconds = {}
+
+    def tests_of(self, worker, platform, env=None):
+        key = (worker.dir, platform)
+        if key not in self.tests:
+            self.tests[key] = ctest_tests(worker.tree(platform), env)
+        return self.tests[key]
+
+
+def by_time(batch_list, seconds):
+    return sorted(batch_list, key=lambda b: sum(seconds.get(n, 1) for n in b[3]))
+
+
+def native_plan(mutant, shared):
+    def plan(worker):
+        tree = worker.tree("native")
+        tests = shared.tests_of(worker, "native")
+        names = [n for n in (mutant.tests or tests) if n in tests]
+        targets = {"unit_tests" if Path(tests[n]["command"][0]).name == "unit_tests"
+                   else "konverter" for n in names}
+        if build(tree, *sorted(targets)).returncode != 0:
+            return "did not compile", ""
+        seconds = shared.coverage["seconds"]
+        limit = lambda ns: SLOWDOWN * sum(seconds.get(n, 10) for n in ns) + MARGIN
+        return run_batches(by_time(batches(tests, names), seconds), limit)
+    return plan
+
+
+def windows_plan(mutant, shared):
+    def plan(worker):
+        tree = worker.tree("windows")
+        if build(tree, "konverter", "unit_tests").returncode != 0:
+            return "did not compile", ""
+        own = shared.tests_of(worker, "windows")
+        native = shared.tests_of(worker, "native")
+        env = dict(os.environ, KONVERTER_TARGET="windows",
+                   KONVERTER_CMD=f"{WINE_RUN} {tree / 'konverter.exe'}")
+        limit = lambda ns: 600 if "Differential" in ns else 300
+        order = ([b for b in batches(own, own) if "Golden" in b[3]]
+                 + [b for b in batches(own, own) if "Golden" not in b[3]
+                    and "Differential" not in b[3]]
+                 + batches(native, [n for n, t in native.items() if "e2e" in t["labels"]])
+                 + [b for b in batches(own, own) if "Differential" in b[3]])
+        return run_batches(order, limit, env)
+    return plan
+
+
+def web_plan(mutant, shared):
+    def plan(worker):
+        env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
+        tree = worker.tree("web")
+        if run(["cmake", "--build", str(tree), "--target", "konverter"], env=env).returncode:
+            return "did not compile", ""
+        own = shared.tests_of(worker, "web", env)
+        return run_batches(batches(own, own), lambda ns: 600, env)
+    return plan
+
+
+def version():
+    return re.search(r"project\(konverter VERSION ([\d.]+)",
+                     (ROOT / "CMakeLists.txt").read_text()).group(1)
+
+
+def page_env(worker):
+    home = worker.dir / "home"
+    home.mkdir(exist_ok=True)
+    return dict(os.environ, HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
+                XDG_CACHE_HOME=str(home / ".cache"), NODE_PATH="/usr/share/nodejs",
+                KONVERTER_NODE_MODULES=str(ROOT / "build" / "web" / "npm" / "node_modules"))
+
+
+def build_page(worker):
+    """The page and the site from the copy's web/ and the worker's web tree's program."""
+    tree = worker.tree("web")
+    out = worker.src / "build" / "web"
+    out.mkdir(parents=True, exist_ok=True)
+    obj = out / "obj"
+    if not obj.exists():
+        obj.symlink_to(tree)
+    program = [str(tree / "konverter.js"), str(tree / "konverter.wasm")]
+    for script, target in (("web-page.py", out / "konverter.html"), ("web-site.py", out / "site")):
+        done = run(["python3", str(worker.src / "scripts" / script), version(), *program,
+                    str(target)], cwd=worker.src, env=page_env(worker))
+        if done.returncode != 0:
+            return False
+    return True
+
+
+def page_tests(worker, names, seconds):
+    for name in names:
+        limit = SLOWDOWN * seconds.get(name, 60) + MARGIN
+        try:
+            done = run(["node", "--test", f"tests/web/{name}.test.mjs"], cwd=worker.src,
+                       timeout=limit, env=page_env(worker))
+        except subprocess.TimeoutExpired:
+            return "killed", f"{name}: no end in {limit:.0f} s"
+        if done.returncode != 0:
+            return "killed", f"{name}: failed"
+    return "survived", ""
+
+
+def js_plan(mutant, shared):
+    def plan(worker):
+        if not build_page(worker):
+            return "did not compile", ""
+        names = sorted(JS_TESTS[mutant.file], key=lambda n: shared.js_seconds.get(n, 60))
+        return page_tests(worker, names, shared.js_seconds)
+    return plan
+
+
+def load_survivors():
+    if not SURVIVORS.exists():
+        return {}
+    judged = {}
+    for entry in json.loads(SURVIVORS.read_text())["survivors"]:
+        judged[(entry["file"], entry["line"], entry["mutant"])] = entry["reason"]
+    return judged
+
+
+def all_mutants(pattern):
+    files = sorted(p for p in ROOT.glob("src/**/*") if p.suffix in (".cpp", ".h"))
+    files += [ROOT / name for name in JS_TESTS]
+    files = [p for p in files if fnmatch.fnmatch(str(p.relative_to(ROOT)), pattern)]
+    result = []
+    for path in files:
+        lines = path.read_text().split("\n")
+        for number, change, mutated in mutants_of(path):
+            result.append(Mutant(str(path.relative_to(ROOT)), number, change,
+                                 lines[number - 1], mutated))
+    return files, result
+
+
+def platform_lines(worker0, platforms):
+    """platform -> file -> lines it compiles; kept in build/mutate/lines.json while src/ and the
+    build files stay the same."""
+    cache = OUT / "lines.json"
+    digest = source_digest("src", "tests", "cmake", "CMakeLists.txt", "CMakePresets.json")
+    data = json.loads(cache.read_text()) if cache.exists() else {}
+    if data.get("digest") != digest:
+        data = {"digest": digest}
+    for platform in platforms:
+        if platform in data:
+            continue
+        tree = worker0.dir / platform
+        preset = {"native": "sanitize", "windows": "windows", "web": "web"}[platform]
+        extra = [f"-DCMAKE_CROSSCOMPILING_EMULATOR={WINE_RUN}"] if platform == "windows" else []
+        configure(preset, worker0.src, tree, *extra)
+        data[platform] = {f: sorted(ls) for f, ls in compiled_lines(tree, worker0.src).items()}
+        cache.write_text(json.dumps(data))
+    return {p: {f: set(ls) for f, ls in data[p].items()} for p in platforms}
+
+
+def plan_mutants(mutants, shared, lines):
+    for m in mutants:
+        if m.file.startswith("web/"):
+            m.platform, m.plan = "page", js_plan(m, shared)
+            continue
+        where = [p for p in ("native", "windows", "web") if m.number in lines[p].get(m.file, ())]
+        if not where:
+            m.platform, m.verdict = None, "did not compile"
+            m.why = "no platform compiles this line"
+            continue
+        m.platform = where[0]
+        if m.platform == "native":
+            covered = shared.coverage["lines"].get(m.file, {}).get(str(m.number))
+            if covered == []:
+                m.verdict, m.why = "uncovered", "no test runs this line"
+            m.tests = covered or None
+            m.plan = native_plan(m, shared)
+        else:
+            m.plan = {"windows": windows_plan, "web": web_plan}[m.platform](m, shared)
+
+
+def report(mutants, judged, seconds, jobs):
+    columns = ("killed", "survived", "judged", "uncovered", "did not compile")
+    def tally(key):
+        table = collections.OrderedDict()
+        for m in mutants:
+            row = table.setdefault(key(m), collections.Counter())
+            verdict = m.verdict
+            if verdict in ("survived", "uncovered") and m.key in judged:
+                verdict = "judged"
+            row[verdict] += 1
+        return table
+    for title, key in (("file", lambda m: m.file),
+                       ("folder", lambda m: str(Path(m.file).parent))):
+        print(f"\n{title:42}" + "".join(f"{c:>10}" for c in
+                                          ("killed", "survived", "judged", "uncovered", "no build")))
+        total = collections.Counter()
+        for name, row in tally(key).items():
+            total.update(row)
+            print(f"{name:42}" + "".join(f"{row[c]:10}" for c in columns))
+        print(f"{'all':42}" + "".join(f"{total[c]:10}" for c in columns))
+    tested = [m for m in mutants if m.verdict in ("killed", "survived")]
+    killed = sum(m.verdict == "killed" for m in mutants)
+    open_ = [m for m in mutants if m.verdict in ("survived", "uncovered") and m.key not in judged]
+    meaningful = killed + len(open_)
+    print(f"\nmutate: {len(mutants)} mutants in {seconds / 60:.1f} min on {jobs} workers; "
+          f"{len(tested)} built and tested, {len(tested) / max(seconds, 1) * 60:.1f} a minute "
+          f"({len(tested) / max(seconds, 1) * 60 / jobs:.1f} per worker)")
+    if meaningful:
+        print(f"mutate: {killed} of {meaningful} meaningful mutants killed "
+              f"({100 * killed / meaningful:.1f}%); {len(mutants) - len(tested) - sum(m.verdict == 'uncovered' for m in mutants)} "
+              "did not compile; judged survivors left out")
+    if open_:
+        print("\nnot judged (a test to add, or a reason in tests/mutation-survivors.json):")
+        for m in sorted(open_, key=lambda m: (m.file, m.number)):
+            print(f"  {m.file}:{m.number}: {m.change} [{m.verdict}, {m.platform}]\n"
+                  f"      {m.original.strip()}\n   -> {m.mutated.strip()}")
+    stale = [m for m in mutants if m.key in judged and m.verdict == "killed"]
+    if stale:
+        print("\njudged survivors that a test kills now (take them out of the file):")
+        for m in stale:
+            print(f"  {m.file}:{m.number}: {m.change}")
 
 
 def main():
-    # A kill restores the file being mutated too (the finally below runs).
+    # A kill puts the copies' files back too (the finally in Worker.test runs).
     signal.signal(signal.SIGTERM, signal.default_int_handler)
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--seed", type=int, default=None)
+    parser.add_argument("--files", default="src/*",
+                        help="glob of files to mutate (src/*; web/* for the page's scripts)")
+    parser.add_argument("--line", type=int, default=None, help="only the mutants of this line")
     parser.add_argument("--sample", type=int, default=None, help="mutants to try (default: all)")
-    parser.add_argument("--files", default="src/*", help="glob of files to mutate")
+    parser.add_argument("--seed", type=int, default=None, help="of the sample")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count(), help="workers (default: cores)")
     parser.add_argument("--list", action="store_true", help="list the mutants, run nothing")
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(2 ** 32)
 
-    # The web page's sources are built and tested by scripts/test-web.sh, not here.
-    files = sorted(p for p in ROOT.glob("src/**/*")
-                   if p.suffix in (".cpp", ".h") and not p.name.endswith("_web.cpp")
-                   and fnmatch.fnmatch(str(p.relative_to(ROOT)), args.files))
-    mutants = [(f, *m) for f in files for m in mutants_of(f)]
+    files, mutants = all_mutants(args.files)
+    if args.line is not None:
+        mutants = [m for m in mutants if m.number == args.line]
     if args.sample is not None and args.sample < len(mutants):
         mutants = random.Random(seed).sample(mutants, args.sample)
-    mutants.sort(key=lambda m: (str(m[0]), m[1]))
+    mutants.sort(key=lambda m: (m.file, m.number))
     print(f"mutate: seed {seed}, {len(mutants)} mutants in {len(files)} files", flush=True)
     if args.list:
-        for path, number, change, _ in mutants:
-            print(f"  {path.relative_to(ROOT)}:{number}: {change}")
+        for m in mutants:
+            print(f"  {m.file}:{m.number}: {m.change}")
         return 0
 
-    if not (BUILD / "CMakeCache.txt").exists() or not (WINDOWS_BUILD / "CMakeCache.txt").exists():
-        configure()
-    # Both trees built from the untouched sources first: a mutant then rebuilds little.
-    if verdict_posix() != "survived":
-        print("mutate: the tests fail on the unchanged sources; nothing to measure")
-        return 1
-    if any(m[0].name.endswith("_win32.cpp") for m in mutants):
-        run(["cmake", "--build", str(WINDOWS_BUILD), "--target", "konverter", "-j",
-             str(os.cpu_count())])
-
-    tally, survivors = {}, []
     start = time.time()
-    for i, (path, number, change, mutated) in enumerate(mutants, 1):
-        original = path.read_text()
-        lines = original.split("\n")
-        lines[number - 1] = mutated
-        try:
-            path.write_text("\n".join(lines))
-            windows = path.name.endswith("_win32.cpp")
-            verdict = verdict_windows() if windows else verdict_posix()
-        finally:
-            path.write_text(original)
-            os.utime(path)  # rebuilt from the original next time
-        name = str(path.relative_to(ROOT))
-        tally.setdefault(name, {"killed": 0, "survived": 0, "did not compile": 0})[verdict] += 1
-        print(f"[{i}/{len(mutants)}] {name}:{number}: {change}: {verdict}", flush=True)
-        if verdict == "survived":
-            survivors.append(f"{name}:{number}: {change}\n    {mutated.strip()}")
-    run(["cmake", "--build", str(BUILD), "-j", str(os.cpu_count())])
+    OUT.mkdir(parents=True, exist_ok=True)
+    shared = Shared()
+    workers = [Worker(i, shared) for i in range(args.jobs)]
+    for w in workers:
+        w.prepare()
+    if any(m.file.startswith("src/") for m in mutants):
+        shared.coverage = coverage_map()
+        platforms = ["native"]
+        native = platform_lines(workers[0], platforms)["native"]
+        if any(m.number not in native.get(m.file, ()) for m in mutants if m.file.startswith("src/")):
+            platforms += ["windows", "web"]
+        lines = platform_lines(workers[0], platforms)
+        lines.setdefault("windows", {})
+        lines.setdefault("web", {})
+    else:
+        lines = {}
+    if any(m.file.startswith("web/") for m in mutants):
+        if not (ROOT / "build" / "web" / "npm" / "node_modules").exists():
+            npm = ROOT / "build" / "web" / "npm"
+            npm.mkdir(parents=True, exist_ok=True)
+            for name in ("package.json", "package-lock.json"):
+                shutil.copy(ROOT / "tests" / "web" / name, npm)
+            must(["npm", "ci", "--ignore-scripts", "--no-audit", "--no-fund", "--loglevel=error"],
+                 cwd=npm, env=dict(os.environ, npm_config_cache=str(npm / "cache")))
+        # Each browser test's time on the unchanged page, for the limits of the mutants' runs.
+        if not build_page(workers[0]):
+            sys.exit("mutate: the page of the unchanged sources does not build")
+        for name in sorted({n for m in mutants if m.file in JS_TESTS for n in JS_TESTS[m.file]}):
+            begun = time.time()
+            verdict, why = page_tests(workers[0], [name], {name: 120})
+            if verdict != "survived":
+                sys.exit(f"mutate: {name}.test.mjs fails on the unchanged page ({why})")
+            shared.js_seconds[name] = time.time() - begun
+    plan_mutants(mutants, shared, lines)
 
-    print(f"\nmutate: seed {seed}, {len(mutants)} mutants, {time.time() - start:.0f} s")
-    print(f"{'file':40} {'killed':>7} {'survived':>9} {'no build':>9}")
-    for name, counts in sorted(tally.items()):
-        print(f"{name:40} {counts['killed']:7} {counts['survived']:9} "
-              f"{counts['did not compile']:9}")
-    if survivors:
-        print("\nsurvivors:")
-        print("\n".join(survivors))
+    # Every worker's trees built before the clock starts (in parallel: a tree a core).
+    needed = sorted({m.platform for m in mutants if m.verdict is None} - {"page"}
+                    | ({"web"} if any(m.platform == "page" for m in mutants) else set()))
+    with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
+        for future in [pool.submit(lambda w: [w.tree(p) for p in needed], w) for w in workers]:
+            future.result()
+    todo = collections.deque(m for m in mutants if m.verdict is None)
+    print(f"mutate: {len(todo)} to build and test, "
+          f"{sum(m.verdict == 'uncovered' for m in mutants)} on lines no test runs, "
+          f"{sum(m.verdict == 'did not compile' for m in mutants)} on lines no platform compiles "
+          f"({time.time() - start:.0f} s to prepare)", flush=True)
+    done = [0]
+    lock = threading.Lock()
+    first = time.time()
+    cpu_before = resource.getrusage(resource.RUSAGE_CHILDREN)
+
+    def work(worker):
+        while True:
+            with lock:
+                if not todo:
+                    return
+                m = todo.popleft()
+            begun = time.time()
+            m.verdict, m.why = worker.test(m, m.plan)
+            m.seconds = time.time() - begun
+            with lock:
+                done[0] += 1
+                print(f"[{done[0]}/{len(mutants)}] {m.file}:{m.number}: {m.change}: {m.verdict}"
+                      f" ({m.platform}{', ' + m.why if m.why else ''})", flush=True)
+
+    with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
+        try:
+            for future in [pool.submit(work, w) for w in workers]:
+                future.result()
+        except BaseException:
+            # The workers end with the mutant in hand, and put its file back.
+            with lock:
+                todo.clear()
+            raise
+    elapsed = time.time() - first
+    cpu_after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (cpu_after.ru_utime + cpu_after.ru_stime) - (cpu_before.ru_utime + cpu_before.ru_stime)
+    judged = load_survivors()
+    report(mutants, judged, elapsed, len(workers))
+    # The processor time says what a run costs whatever else the machine is doing: on an idle
+    # machine the run takes about this time divided by the cores.
+    tested = [m for m in mutants if getattr(m, "seconds", None) is not None]
+    if tested:
+        print(f"mutate: processor time of the builds and tests {cpu / 60:.1f} min, "
+              f"{cpu / len(tested):.1f} s a mutant built; by verdict (s a mutant, wall): " +
+              ", ".join(f"{v} {sum(m.seconds for m in tested if m.verdict == v) / n:.1f} ({n})"
+                        for v in ("killed", "survived", "did not compile")
+                        if (n := sum(m.verdict == v for m in tested))))
+    results = [{"file": m.file, "number": m.number, "change": m.change, "line": m.key[1],
+                "mutant": m.key[2], "verdict": m.verdict, "platform": m.platform, "why": m.why}
+               for m in mutants]
+    (OUT / "results.json").write_text(json.dumps(results, indent=1))
     return 0
 
 
