@@ -57,7 +57,7 @@ JS_TESTS = {
 }
 # A test of a mutant may take this many times its time on the unchanged sources, plus a margin,
 # before it counts as hanging (killed). Far above need: a mutant rarely slows a test at all.
-SLOWDOWN, MARGIN = 10, 30
+SLOWDOWN, MARGIN = 10, 10
 
 SWAPS = [(" < ", " <= "), (" <= ", " < "), (" > ", " >= "), (" >= ", " > "),
          (" == ", " != "), (" != ", " == "), (" && ", " || "), (" || ", " && "),
@@ -648,6 +648,7 @@ def report(mutants, judged, seconds, jobs):
 
 
 def main():
+    global OUT
     # A kill puts the copies' files back too (the finally in Worker.test runs).
     signal.signal(signal.SIGTERM, signal.default_int_handler)
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -658,7 +659,10 @@ def main():
     parser.add_argument("--seed", type=int, default=None, help="of the sample")
     parser.add_argument("--jobs", type=int, default=os.cpu_count(), help="workers (default: cores)")
     parser.add_argument("--list", action="store_true", help="list the mutants, run nothing")
+    parser.add_argument("--out", type=Path, default=None,
+                        help="the workers' folder (default build/mutate; another for a second run)")
     args = parser.parse_args()
+    OUT = (args.out or OUT).resolve()
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(2 ** 32)
 
     files, mutants = all_mutants(args.files)
@@ -675,6 +679,9 @@ def main():
 
     start = time.time()
     OUT.mkdir(parents=True, exist_ok=True)
+    # Emscripten's JavaScript optimizer finds its acorn among Debian's Node modules (as the web
+    # preset's environment says).
+    os.environ.setdefault("NODE_PATH", "/usr/share/nodejs")
     shared = Shared()
     workers = [Worker(i, shared) for i in range(args.jobs)]
     for w in workers:
