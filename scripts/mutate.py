@@ -258,7 +258,8 @@ def source_digest(*folders):
     h = hashlib.sha256()
     for folder in folders:
         for p in sorted((ROOT / folder).rglob("*")):
-            if p.is_file():
+            # (The browser tests run none of the program's native lines.)
+            if p.is_file() and "web" not in p.relative_to(ROOT).parts[:2]:
                 h.update(str(p.relative_to(ROOT)).encode() + b"\0" + p.read_bytes())
     return h.hexdigest()
 
