@@ -14,17 +14,17 @@
 //
 // Then, for each length given, cycles per second for a pasted dialogue of that many cycles, with
 // the longest the page took to answer a script meanwhile and the lines it kept.
-// Figures only: this is no test. Usage: node bench/web.mjs build/web/konverter.html [rounds] [cycles...]
+// Figures only: this is no test. Usage: node bench/web.mjs PAGE [rounds (0: none)] [cycles...]
+import { execFileSync } from "node:child_process";
 import { readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { gzipSync } from "node:zlib";
 import { dialogue, ended, launch, openPage, pageUrl, paste } from "../tests/web/browser.mjs";
 
 const [file, rounds = "9", ...lengths] = process.argv.slice(2);
 const PROMPT = "Sisesta kogus (arv):";
 const RATES = [1, 4];
 
-const gzipped = (text) => gzipSync(text, { level: 9 }).length;
+const gzipped = (text) => execFileSync("gzip", ["-9", "-c"], { input: text }).length;
 const bytes = (n) => n.toLocaleString("en");
 
 // What each inline piece of the page costs gzipped, alone.
@@ -82,6 +82,7 @@ const firstContentfulPaint = () =>
   });
 
 const TRACE_CATEGORIES = [
+  "blink.user_timing",
   "devtools.timeline",
   "disabled-by-default-devtools.timeline",
   "v8",
@@ -162,6 +163,7 @@ function breakdown(traceFile, until) {
 const browser = await launch();
 
 const times = {};
+const startUp = Number(rounds) > 0; // rounds 0: only the pasted dialogues
 for (let round = 0; round < Number(rounds); round++) {
   for (const rate of round % 2 ? [...RATES].reverse() : RATES) {
     const pair = [
@@ -172,7 +174,7 @@ for (let round = 0; round < Number(rounds); round++) {
     for (const [name, run] of pair) (times[`${name} ${rate}`] ??= []).push(await run());
   }
 }
-for (const rate of RATES) {
+for (const rate of startUp ? RATES : []) {
   const page = times[`page ${rate}`];
   const blank = times[`blank ${rate}`];
   console.log(
@@ -186,7 +188,7 @@ for (const rate of RATES) {
 // Where the time goes, from traced loads (tracing slows a load down: the parts are CPU time).
 const traces = Math.max(3, Number(rounds) >> 1);
 const traceFile = path.join(path.dirname(path.resolve(file)), "bench-trace.json");
-for (const rate of RATES) {
+for (const rate of startUp ? RATES : []) {
   for (const [name, url, prompt] of [
     ["the page, to its first prompt", pageUrl(file), true],
     ["the blank page, to its first paint", pageUrl(blankFile), false],
