@@ -80,7 +80,9 @@ TEST(ScanDecimal, TakesOnlyANumberThatEndsInTheBufferWithoutAnExponent) {
     EXPECT_EQ(got.length, r.length) << r.text;
     if (got.length != 0) expectValue(r.text.substr(0, got.length), got);
   }
-  EXPECT_TRUE(std::isnan(scan("12345678901234567890 ").value));
+  // Past 38 digits no scan has a value: decimalValue() reads it.
+  EXPECT_TRUE(std::isnan(scan("123456789012345678901234567890123456789 ").value));
+  EXPECT_TRUE(std::isnan(scan("1.0000000000000000000000000001 ").value));  // 28 decimals
 }
 
 TEST(ScanDecimal, DecidesNothingWhereTheBufferEndsWithinTheNumber) {
@@ -107,7 +109,18 @@ TEST(ScanDecimal, HalfwayValuesRoundToEvenAndNearlyHalfwayOnesDoNot) {
       "1152921504606846977",  // 2^60 + 1
       "9223372036854776832",  // 2^63 + 2^10, halfway
       "9223372036854777856",  // 2^63 + 3 * 2^10, halfway
-      "9999999999999999999",  // the most a scan takes
+      "9999999999999999999",  // the most in 64 bits
+      "18446744073709553664",                     // 2^64 + 2^11, halfway
+      "18446744073709553665",                     // just above it
+      "18446744073709553664.000000000000000001",  // just above it, in decimals
+      "18446744073709549568",                     // 2^64 - 2^12, a double
+      "18446744073709550592.5",                   // 2^64 - 2^11 + 1/2, above halfway
+      "99999999999999999999999999999999999999",   // the most a scan takes
+      "9999999999999999999999999.9999999999999",
+      "0.000000000012345678901234567",            // 27 decimals
+      "0.0000000000000000000012",                 // 22 decimals, a small integer
+      "0.00000000000000000000012",                // 23
+      "0000000000000000000000000000000000012.5",
       ".9999999999999999999",
       "0.000000000000000001",
       "-8.000000000000000001",
@@ -124,7 +137,7 @@ std::uint64_t fromEnvironment(const char* name, std::uint64_t otherwise) {
   return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : otherwise;
 }
 
-// Random numbers of 1 to 19 digits, the point anywhere or nowhere, against the C library: a
+// Random numbers of 1 to 38 digits, the point anywhere or nowhere, against the C library: a
 // million per run (KONVERTER_SWEEP_VALUES), a new seed each run (KONVERTER_SWEEP_SEED replays it).
 TEST(ScanDecimal, AgreesWithTheLibraryOnRandomNumbers) {
   const std::uint64_t seed = fromEnvironment("KONVERTER_SWEEP_SEED", std::random_device()());
@@ -133,7 +146,7 @@ TEST(ScanDecimal, AgreesWithTheLibraryOnRandomNumbers) {
   int failures = 0;
   for (std::uint64_t i = 0; i < wanted && failures < 10; ++i) {
     const std::uint64_t choice = random();
-    const int digits = 1 + static_cast<int>(choice % 19);
+    const int digits = 1 + static_cast<int>(choice % 38);
     std::string figures;
     for (int d = 0; d < digits; ++d) figures += static_cast<char>('0' + random() % 10);
     const auto point = static_cast<std::size_t>((choice >> 8) % (digits + 2));  // past: none

@@ -8,6 +8,8 @@
 #include <limits>
 #include <version>
 
+#include "bytes/eight_bytes.h"
+
 // The C++ library's from_chars, where it has the floating-point kind and doubles are evaluated as
 // doubles; otherwise the C library's strtod.
 #if defined(__cpp_lib_to_chars) && (FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1)
@@ -32,46 +34,86 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // exact doubles and one correctly rounded division.
 constexpr bool kExactDivision = FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1;
 
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-                                   1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kPowersOfTenInt[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                             100000000};
 
 // (Not in the web build, where the page carries every byte of the program.)
 #if defined(__SIZEOF_INT128__) && !defined(__EMSCRIPTEN__)
 
 __extension__ using Uint128 = unsigned __int128;
 
+// The most decimals the quotient below takes: 5^27 < 2^63.
+constexpr int kMostWideDecimals = 27;
+
 constexpr auto kPowersOfFive = [] {
-  std::array<std::uint64_t, 20> powers{};
+  std::array<std::uint64_t, kMostWideDecimals + 1> powers{};
   powers[0] = 1;
   for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = 5 * powers[k - 1];
   return powers;
 }();
 
-// m / 10^k, the nearest double (halfway to even), for 2^53 < m < 2^64 and k <= 19, in integer
-// arithmetic; NaN where 128-bit integers are not at hand. As 10^k = 5^k * 2^k, the value is the
-// integer quotient q = m * 2^64 / 5^k times 2^-(64 + k). q has 73 to 128 bits (5^19 < 2^45); the
-// conversion of its top 64 bits to a double keeps 53 and rounds once, where a 1 in the lowest of
-// those 64 bits, for any nonzero bit below them or a remainder, keeps a value just above halfway
-// from passing for halfway. The power of two is exact.
-[[gnu::noinline]] double wideQuotient(std::uint64_t m, int k) {
+// m / 10^k, the nearest double (halfway to even), for 2^53 < m < 2^128 and k <= 27, in integer
+// arithmetic. As 10^k = 5^k * 2^k, the value is the integer quotient q = n / 5^k of n = m * 2^s,
+// m shifted up until its top bit is bit 127, times 2^-(s + k). q has 65 to 128 bits (5^27 <
+// 2^63); the conversion of its top 64 bits to a double keeps 53 and rounds once, where a 1 in the
+// lowest of those 64 bits, for any nonzero bit below them or a remainder, keeps a value just
+// above halfway from passing for halfway. The power of two is exact.
+[[gnu::noinline]] double quotientValue(Uint128 m, int k) {
   const std::uint64_t five = kPowersOfFive[static_cast<std::size_t>(k)];
-  const Uint128 n = static_cast<Uint128>(m) << 64;
+  const auto mHigh = static_cast<std::uint64_t>(m >> 64);
+  const int s = mHigh != 0 ? std::countl_zero(mHigh)
+                           : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
+  const Uint128 n = m << s;
   const Uint128 q = n / five;
   const auto high = static_cast<std::uint64_t>(q >> 64);
-  const auto shift =
-      static_cast<int>(std::bit_width(high));  // q has 64 + shift bits; high >= 2^53 / 5^19 > 2^8
+  const auto shift = static_cast<int>(std::bit_width(high));  // q has 64 + shift bits, shift >= 1
   const auto dropped = static_cast<std::uint64_t>(q) << (64 - shift);
   const std::uint64_t top =
       static_cast<std::uint64_t>(q >> shift) | (dropped != 0 || q * five != n ? 1 : 0);
-  const auto scale = static_cast<std::uint64_t>(1023 + shift - 64 - k) << 52;
+  const auto scale = static_cast<std::uint64_t>(1023 + shift - s - k) << 52;
   double power = 0;
   std::memcpy(&power, &scale, sizeof power);
   return static_cast<double>(top) * power;
 }
 
+// m / 10^k, as quotientValue(), for 2^53 < m < 2^64 and k <= 19.
+double wideQuotient(std::uint64_t m, int k) { return quotientValue(m, k); }
+
+// The value of the digits in [first, last), one '.' among them, of which `decimals` follow the
+// point: 20 to 38 digits, read into a 128-bit integer (10^38 < 2^127), eight at a time where the
+// text holds eight more. NaN for more digits or more than 27 decimals.
+[[gnu::noinline]] double longDigitsValue(const char* first, const char* last, std::ptrdiff_t digits,
+                                         int decimals) {
+  if (digits > 38 || decimals > kMostWideDecimals) return std::numeric_limits<double>::quiet_NaN();
+  Uint128 m = 0;
+  for (const char* p = first; p < last;) {
+    if (*p == '.') {
+      ++p;
+    } else if (last - p >= 8) {
+      const std::uint64_t eight = loadEight(p);
+      const int n = firstMarked(~bytesWithin(eight, '0', '9' + 1) & (0x80 * kEachByte));
+      m = m * kPowersOfTenInt[n] + digitsValue(eight, n);
+      p += n;
+    } else {
+      m = 10 * m + static_cast<unsigned>(*p++ - '0');
+    }
+  }
+  if (m > std::uint64_t{1} << 53) return quotientValue(m, decimals);
+  // Leading zeros: the value of the digits left is one exact division.
+  return decimals <= 22 ? static_cast<double>(static_cast<std::uint64_t>(m)) / kPowersOfTen[decimals]
+                        : std::numeric_limits<double>::quiet_NaN();
+}
+
 #else
 
 double wideQuotient(std::uint64_t, int) { return std::numeric_limits<double>::quiet_NaN(); }
+
+double longDigitsValue(const char*, const char*, std::ptrdiff_t, int) {
+  return std::numeric_limits<double>::quiet_NaN();
+}
 
 #endif
 
@@ -83,19 +125,17 @@ ScannedDecimal scanDecimal(const char* const first, const char* const end) {
   if (p < end && (*p == '+' || *p == '-')) ++p;
   // The digits as one integer, the point left out; past 19 digits it wraps, and is not used.
   std::uint64_t m = 0;
-  // Reads a run of digits into m and gives their number, checking for the buffer's end once per
-  // eight digits while it holds eight more bytes.
+  // Reads a run of digits into m and gives their number: eight bytes at a time while the buffer
+  // holds eight more, so that a number's length costs no branch per digit.
   const auto run = [&] {
     const char* const start = p;
-    for (; end - p >= 8; p += 8) {
-      for (int i = 0; i < 8; ++i) {
-        const unsigned digit = static_cast<unsigned char>(p[i]) - unsigned{'0'};
-        if (digit > 9) {
-          p += i;
-          return p - start;
-        }
-        m = 10 * m + digit;
-      }
+    for (; end - p >= 8;) {
+      const std::uint64_t eight = loadEight(p);
+      const int n = firstMarked(~bytesWithin(eight, '0', '9' + 1) & (0x80 * kEachByte));
+      if (n == 0) return p - start;
+      m = m * kPowersOfTenInt[n] + digitsValue(eight, n);
+      p += n;
+      if (n < 8) return p - start;
     }
     for (; p < end && isDigit(*p); ++p) m = 10 * m + static_cast<unsigned>(*p - '0');
     return p - start;
@@ -109,9 +149,16 @@ ScannedDecimal scanDecimal(const char* const first, const char* const end) {
   }
   if (digits == 0 || p == end || *p == 'e' || *p == 'E') return {0, 0};
   const auto length = static_cast<std::size_t>(p - first);
-  if (!kExactDivision || digits > 19) return {length, std::numeric_limits<double>::quiet_NaN()};
-  const double value = m <= std::uint64_t{1} << 53 ? static_cast<double>(m) / kPowersOfTen[decimals]
-                                                   : wideQuotient(m, static_cast<int>(decimals));
+  if (!kExactDivision) return {length, std::numeric_limits<double>::quiet_NaN()};
+  double value = 0;
+  if (digits > 19) {
+    value = longDigitsValue(*first == '-' || *first == '+' ? first + 1 : first, p, digits,
+                            static_cast<int>(decimals));
+  } else if (m <= std::uint64_t{1} << 53) {
+    value = static_cast<double>(m) / kPowersOfTen[decimals];
+  } else {
+    value = wideQuotient(m, static_cast<int>(decimals));
+  }
   return {length, negative ? -value : value};
 }
 

@@ -15,8 +15,9 @@ struct ScannedDecimal {
 };
 
 // Scans the number at `first`, of the form [+-] (digits [. [digits]] | . digits), when it ends
-// before `end` and no exponent letter follows it: its length and, for up to 19 digits, its value.
-// Length 0 otherwise: no number there, or one that may go on past `end` or have an exponent.
+// before `end` and no exponent letter follows it: its length and its value, for up to 19 digits
+// and, on 64-bit platforms, up to 38 with up to 27 decimals (NaN for the others). Length 0
+// otherwise: no number there, or one that may go on past `end` or have an exponent.
 ScannedDecimal scanDecimal(const char* first, const char* end);
 
 // The value of the text [first, last), of the form
