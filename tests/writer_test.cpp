@@ -161,6 +161,28 @@ TEST(Writer, TextsAndNumbersMeetingAFullBufferArriveWhole) {
   }
 }
 
+TEST(Writer, ANumberWrittenAgainIsWrittenAsBefore) {
+  // The writer keeps the last number's text: each number, after itself and after others, of
+  // every size of text, written alone and in a line.
+  const double numbers[] = {5,     5,      1e20,   1e20, 0x1p125, 0x1p125, 0x1p126, 0x1p126,
+                            1e300, 1e300,  -0.0,   0.0,  -0.0,    12.345,  1e20,    5};
+  MemorySink alone;
+  MemorySink inLine;
+  Writer one(alone);
+  Writer all(inLine);
+  one.useFixed();
+  all.useFixed();
+  std::string expected;
+  for (const double x : numbers) {
+    expected += fixedNumber(x) + " ";
+    one.number(x);
+    one.text(" ");
+    all.line(Writer::Number{x}, std::string_view(" "));
+  }
+  EXPECT_EQ(alone.str(), expected);
+  EXPECT_EQ(inLine.str(), expected);
+}
+
 TEST(Writer, ALineWritesWhatItsPiecesWriteOneByOne) {
   // In both forms, with a buffer of any room: the line in one stretch or piece by piece.
   for (const TextForm form : {TextForm::Latin1, TextForm::Utf8}) {

@@ -39,15 +39,16 @@ void Writer::number(double x) {
 
 char* Writer::newNumberAt(char* first, double x) {
   if (!fixed_) return generalSix(first, x);
-  const char* const end = fixedTwoExact(last_, x);
-  if (end == nullptr) {
+  char* const end = fixedTwo(first, x);
+  // Kept whole, as numberAt() copies it: the room holds the text and more.
+  lastSize_ = static_cast<std::size_t>(end - first);
+  if (lastSize_ > sizeof last_) {
     lastSize_ = 0;
-    return fixedTwo(first, x);
+  } else {
+    std::memcpy(&lastBits_, &x, sizeof x);
+    std::memcpy(last_, first, sizeof last_);
   }
-  std::memcpy(&lastBits_, &x, sizeof x);
-  lastSize_ = static_cast<std::size_t>(end - last_);
-  std::memcpy(first, last_, sizeof last_);
-  return first + lastSize_;
+  return end;
 }
 
 void Writer::product(double x, double factor) {

@@ -115,8 +115,8 @@ class Writer {
     std::memcpy(first, last_, sizeof last_);
     return first + lastSize_;
   }
-  // numberAt() for any other number; a number in fixed notation within fixedTwoExact's range is
-  // kept in last_.
+  // numberAt() for any other number; a number in fixed notation is kept in last_ when its text
+  // fits.
   char* newNumberAt(char* first, double x);
   // Puts the text that `write(char* first)` writes at a place with kNumberRoom bytes of room:
   // straight into the sink's buffer when it has that room.
@@ -127,11 +127,12 @@ class Writer {
   TextForm form_;
   TypedToUtf8 typed_;
   bool fixed_ = false;
-  // The last number written in fixed notation by fixedTwoExact, by its bits, and its text (none
-  // while lastSize_ is 0).
+  // The last number written in fixed notation, by its bits, and its text (none while lastSize_
+  // is 0): room for every integer below 2^126, which is written exactly, with its sign and
+  // decimals.
   std::uint64_t lastBits_ = 0;
   std::size_t lastSize_ = 0;
-  char last_[kFixedTwoExactRoom] = {};
+  char last_[48] = {};
 };
 
 }  // namespace konverter

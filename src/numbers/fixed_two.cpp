@@ -1,7 +1,10 @@
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
+#include "bytes/eight_bytes.h"
 #include "numbers/library_text.h"
 #include "numbers/number_text.h"
 
@@ -20,59 +23,17 @@ constexpr std::uint64_t kTen8 = 100000000;
 
 // Writes the eight digits of v < 10^8 at `first`, leading zeros included.
 void eightDigits(char* first, std::uint64_t v) {
-  // y is v / 10^6 in fixed point, 32 bits of fraction, a little above its exact value (by less
-  // than 10^-6 for every v, checked for all of them): its integer part is the first two digits,
-  // and each multiplication of the fraction by 100 brings the next two into it. One
-  // multiplication where dividing would take one per pair.
-  std::uint64_t y = (v * 281474977 >> 16) + 1;  // 281474977 = ceil(2^48 / 10^6)
-  putPair(first, y >> 32);
-  y = (y & 0xFFFFFFFF) * 100;
-  putPair(first + 2, y >> 32);
-  y = (y & 0xFFFFFFFF) * 100;
-  putPair(first + 4, y >> 32);
-  y = (y & 0xFFFFFFFF) * 100;
-  putPair(first + 6, y >> 32);
+  storeEight(first, eightDigitValues(v) + '0' * kEachByte);
 }
 
-// Writes the digits of v < 10^8, without leading zeros, at `first`, and returns their end.
+// Writes the digits of v < 10^8, without leading zeros (0 as one digit), at `first`, and returns
+// their end: eight bytes, of which the leading zeros' count, from the digits' bits, tells how
+// many are the text, with no branch on v's size.
 char* leadingDigits(char* first, std::uint64_t v) {
-  char* at = first;
-  if (v < 100) {
-    if (v < 10) {
-      *at = static_cast<char>('0' + v);
-      return at + 1;
-    }
-    putPair(at, v);
-    return at + 2;
-  }
-  // As in eightDigits: y is v over the power of 100 just below it, with 32 bits of fraction,
-  // above its exact value by less than one over that power (checked for every v); its integer
-  // part, one digit or two, goes first, then two digits per multiplication by 100.
-  std::uint64_t y = 0;
-  int pairs = 0;
-  if (v < 10000) {
-    y = v * 42949673;  // ceil(2^32 / 10^2)
-    pairs = 1;
-  } else if (v < 1000000) {
-    y = v * 429497;  // ceil(2^32 / 10^4)
-    pairs = 2;
-  } else {
-    y = (v * 281474977 >> 16) + 1;  // ceil(2^48 / 10^6)
-    pairs = 3;
-  }
-  const std::uint64_t lead = y >> 32;
-  if (lead < 10) {
-    *at++ = static_cast<char>('0' + lead);
-  } else {
-    putPair(at, lead);
-    at += 2;
-  }
-  for (; pairs > 0; --pairs) {
-    y = (y & 0xFFFFFFFF) * 100;
-    putPair(at, y >> 32);
-    at += 2;
-  }
-  return at;
+  const std::uint64_t digits = eightDigitValues(v);
+  const int zeros = std::min(std::countr_zero(digits) / 8, 7);
+  storeEight(first, (digits + '0' * kEachByte) >> (8 * zeros));
+  return first + 8 - zeros;
 }
 
 // Writes the digits of v, without leading zeros, at `first`, and returns their end: up to eight,
