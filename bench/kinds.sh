@@ -4,8 +4,10 @@
 # quantity (short, six, long, huge). Per kind: seven alternating rounds of konverter (and of a
 # second konverter binary, an older build, when given) and cat, every output to /dev/null; each
 # program's fastest round's CPU time (user + system) and konverter's over cat's, the ratio. Then,
-# where valgrind is at hand, the instructions a cycle (callgrind, on a shorter input of the same
-# kind), which do not depend on the machine's load. Figures only: this is no test.
+# where valgrind is at hand, konverter's instructions and mispredicted branches a cycle
+# (cachegrind's simulated predictor, on a shorter input of the same kind): figures that do not
+# depend on the machine's load, and between them most of a cycle's time (a mispredicted branch
+# costs some 15 clock cycles, as many as 40 or 50 instructions). Figures only: this is no test.
 # Usage: bench/kinds.sh [cycles] [konverter binary] [konverter binary to compare]
 set -eu  # konverter ends with status 1 on purpose: no pipefail
 cd "$(dirname "$0")/.."
@@ -28,25 +30,29 @@ cpu() {
     awk '{ printf "%.3f", $1 + $2 }'
 }
 
-# The instructions of one run of a command on standard input $1.
-instructions() {
+# The instructions and the mispredicted conditional branches of one run of a command on standard
+# input $1.
+counts() {
   local input=$1
   shift
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" <"$input" 2>&1 >/dev/null |
-    sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
+  valgrind --tool=cachegrind --cache-sim=no --branch-sim=yes --cachegrind-out-file=/dev/null \
+    "$@" <"$input" 2>&1 >/dev/null | tr -d , |
+    awk '/I *refs:/ { i = $NF } /Mispredicts:/ { m = $5 } END { print i, m }'
 }
 
 valgrind=$(command -v valgrind || true)
 if [[ -n "$valgrind" ]]; then
   : >"$work/empty.txt"
-  empty=$(instructions "$work/empty.txt" "$konverter")
+  read -r empty_i empty_m < <(counts "$work/empty.txt" "$konverter")
+  [[ -n "$compared" ]] && read -r empty_ci empty_cm < <(counts "$work/empty.txt" "$compared")
 fi
 
 echo "CPU seconds of the fastest of $rounds alternating rounds, $cycles cycles a kind;"
 echo "ratio: konverter's over cat's (cat copying konverter's output)"
 printf "%-6s %-6s %9s %9s %7s" layout number konverter cat ratio
 [[ -n "$compared" ]] && printf " %9s %7s" compared ratio
-[[ -n "$valgrind" ]] && printf " %12s" "instr/cycle"
+[[ -n "$valgrind" ]] && printf " %12s %12s" "instr/cycle" "mispredicted"
+[[ -n "$valgrind" && -n "$compared" ]] && printf " %12s %12s" "compared" "mispredicted"
 echo
 for layout in line word; do
   for quantity in short six long huge; do
@@ -71,8 +77,16 @@ for layout in line word; do
     if [[ -n "$valgrind" ]]; then
       python3 bench/dialogue.py --cycles "$counted" --layout "$layout" --quantity "$quantity" \
         > "$work/counted.txt"
-      all=$(instructions "$work/counted.txt" "$konverter")
-      printf " %12.0f" "$(awk -v a="$all" -v e="$empty" -v n="$counted" 'BEGIN { print (a - e) / n }')"
+      read -r all_i all_m < <(counts "$work/counted.txt" "$konverter")
+      printf " %12.0f %12.2f" \
+        "$(awk -v a="$all_i" -v e="$empty_i" -v n="$counted" 'BEGIN { print (a - e) / n }')" \
+        "$(awk -v a="$all_m" -v e="$empty_m" -v n="$counted" 'BEGIN { print (a - e) / n }')"
+      if [[ -n "$compared" ]]; then
+        read -r all_i all_m < <(counts "$work/counted.txt" "$compared")
+        printf " %12.0f %12.2f" \
+          "$(awk -v a="$all_i" -v e="$empty_ci" -v n="$counted" 'BEGIN { print (a - e) / n }')" \
+          "$(awk -v a="$all_m" -v e="$empty_cm" -v n="$counted" 'BEGIN { print (a - e) / n }')"
+      fi
     fi
     echo
   done
