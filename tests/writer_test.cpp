@@ -164,8 +164,8 @@ TEST(Writer, TextsAndNumbersMeetingAFullBufferArriveWhole) {
 TEST(Writer, ANumberWrittenAgainIsWrittenAsBefore) {
   // The writer keeps the last number's text: each number, after itself and after others, of
   // every size of text, written alone and in a line.
-  const double numbers[] = {5,     5,      1e20,   1e20, 0x1p125, 0x1p125, 0x1p126, 0x1p126,
-                            1e300, 1e300,  -0.0,   0.0,  -0.0,    12.345,  1e20,    5};
+  const double numbers[] = {5,     5,     1e20, 1e20, 0x1p125, 0x1p125, 0x1p126, 0x1p126,
+                            1e300, 1e300, -0.0, 0.0,  -0.0,    12.345,  1e20,    5};
   MemorySink alone;
   MemorySink inLine;
   Writer one(alone);

@@ -37,8 +37,8 @@ constexpr bool kExactDivision = FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1;
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr std::uint64_t kPowersOfTenInt[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
-                                             100000000};
+constexpr std::uint64_t kPowersOfTenInt[] = {1,      10,      100,      1000,     10000,
+                                             100000, 1000000, 10000000, 100000000};
 
 // (Not in the web build, where the page carries every byte of the program.)
 #if defined(__SIZEOF_INT128__) && !defined(__EMSCRIPTEN__)
@@ -64,8 +64,8 @@ constexpr auto kPowersOfFive = [] {
 [[gnu::noinline]] double quotientValue(Uint128 m, int k) {
   const std::uint64_t five = kPowersOfFive[static_cast<std::size_t>(k)];
   const auto mHigh = static_cast<std::uint64_t>(m >> 64);
-  const int s = mHigh != 0 ? std::countl_zero(mHigh)
-                           : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
+  const int s =
+      mHigh != 0 ? std::countl_zero(mHigh) : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
   const Uint128 n = m << s;
   const Uint128 q = n / five;
   const auto high = static_cast<std::uint64_t>(q >> 64);
@@ -103,8 +103,9 @@ double wideQuotient(std::uint64_t m, int k) { return quotientValue(m, k); }
   }
   if (m > std::uint64_t{1} << 53) return quotientValue(m, decimals);
   // Leading zeros: the value of the digits left is one exact division.
-  return decimals <= 22 ? static_cast<double>(static_cast<std::uint64_t>(m)) / kPowersOfTen[decimals]
-                        : std::numeric_limits<double>::quiet_NaN();
+  return decimals <= 22
+             ? static_cast<double>(static_cast<std::uint64_t>(m)) / kPowersOfTen[decimals]
+             : std::numeric_limits<double>::quiet_NaN();
 }
 
 #else
