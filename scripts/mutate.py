@@ -486,7 +486,9 @@ def web_plan(mutant, shared):
         if run(["cmake", "--build", str(tree), "--target", "konverter"], env=env).returncode:
             return "did not compile", ""
         own = shared.tests_of(worker, "web", env)
-        return run_batches(batches(own, own), lambda ns: 600, env)
+        # The golden sessions first: they take a second, the differential test a minute.
+        order = sorted(batches(own, own), key=lambda b: "Differential" in b[3])
+        return run_batches(order, lambda ns: 600, env)
     return plan
 
 
