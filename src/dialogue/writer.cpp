@@ -4,11 +4,8 @@
 #include <cstring>
 
 #include "numbers/number_text.h"
-#include "units/unit_table.h"
 
 namespace konverter {
-
-static_assert(kMaxFactorLog2 <= kMaxProductLog2, "a factor between two units is past the products");
 
 void Writer::putUtf8(std::string_view s) {
   // Latin-1 to UTF-8: a byte from 0x80 up becomes two.

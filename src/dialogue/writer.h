@@ -33,8 +33,8 @@ class Writer {
     form_ == TextForm::Latin1 || typed_ == nullptr ? put(s) : put(typed_(s));
   }
   void number(double x);
-  // Writes x * factor, where factor is a power of two up to 2^43, in fixed notation; past the
-  // range of a double the product is still written exactly, not as inf.
+  // Writes x * factor, where factor is a power of two up to 2^kMaxProductLog2, in fixed notation;
+  // past the range of a double the product is still written exactly, not as inf.
   void product(double x, double factor);
   void useFixed() { fixed_ = true; }
 

@@ -10,7 +10,8 @@ namespace {
 
 // One step of the long multiplication below, a digit times 2^k plus the carry, stays below 10 *
 // 2^k.
-static_assert(kMaxProductLog2 <= 60, "scaledDigits needs 10 * 2^k to fit in 64 bits");
+static_assert(kMaxProductLog2 < 64 && (std::uint64_t{1} << kMaxProductLog2) <= UINT64_MAX / 10,
+              "scaledDigits needs 10 * 2^k to fit in 64 bits");
 
 // Writes the decimal digits of |x| * 2^k, exactly, for an integral x and 0 <= k <=
 // kMaxProductLog2, and returns their end. Needs kNumberRoom.

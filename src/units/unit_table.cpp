@@ -1,13 +1,34 @@
 #include "units/unit_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
+
+#include "numbers/number_text.h"
 
 namespace konverter {
 
 namespace {
+
+// Sizes are powers of two in bits that a double and a 64-bit integer hold (setKonvert builds the
+// factor from its bits).
+static_assert(std::all_of(std::begin(kUnits), std::end(kUnits),
+                          [](const Unit& u) { return u.exponent >= 0 && u.exponent <= 63; }),
+              "a unit's size is not a power of two from 2^0 to 2^63 bits");
+
+// The largest factor between two units, 2^kMaxFactorLog2: the largest size over the smallest.
+constexpr int kMaxFactorLog2 = [] {
+  const auto [least, most] =
+      std::minmax_element(std::begin(kUnits), std::end(kUnits),
+                          [](const Unit& u, const Unit& v) { return u.exponent < v.exponent; });
+  return most->exponent - least->exponent;
+}();
+// The dialogue writes each product exactly with fixedTwoProduct.
+static_assert(kMaxFactorLog2 <= kMaxProductLog2,
+              "a factor between two units is past the largest that fixedTwoProduct takes");
 
 // A name of one to three bytes as one number, its bytes and its length; 0 for any other name.
 constexpr std::uint32_t keyOf(std::string_view name) {
@@ -22,12 +43,58 @@ constexpr std::uint32_t keyOf(std::string_view name) {
   return key;
 }
 
-// The table's names by a multiplicative hash of their keys: a unit is looked up with one
-// multiplication and one comparison, whatever the table's length.
-constexpr std::size_t kSlotBits = 5;
-constexpr std::size_t slotOf(std::uint32_t key) {
-  return static_cast<std::uint32_t>(key * 0x85EBCA6Bu) >> (32 - kSlotBits);
+// Each name's key is its own: a name of one to three bytes, and no two units of one name.
+constexpr bool keysAreDistinct() {
+  for (std::size_t i = 0; i < kUnitCount; ++i) {
+    const std::uint32_t key = keyOf(kUnits[i].name);
+    if (key == 0) return false;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (keyOf(kUnits[j].name) == key) return false;
+    }
+  }
+  return true;
 }
+static_assert(keysAreDistinct(), "a unit's name is not one to three bytes, or two units share it");
+
+// The table's names by a multiplicative hash of their keys: a unit is looked up with one
+// multiplication and one comparison, whatever the table's length. The top `bits` bits of the
+// product are the slot.
+struct Hash {
+  std::uint32_t multiplier;
+  int bits;
+};
+
+constexpr std::size_t slotOf(std::uint32_t key, Hash hash) {
+  return static_cast<std::uint32_t>(key * hash.multiplier) >> (32 - hash.bits);
+}
+
+constexpr bool givesEachUnitASlot(Hash hash) {
+  for (std::size_t i = 0; i < kUnitCount; ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (slotOf(keyOf(kUnits[i].name), hash) == slotOf(keyOf(kUnits[j].name), hash)) return false;
+    }
+  }
+  return true;
+}
+
+// Found when compiling: the fewest slots that are at least twice the units, more only if need
+// be, and the first odd multiplier of a fixed sequence that gives each unit a slot of its own.
+constexpr int kTriedBits = 4;
+constexpr std::uint32_t kTriedMultipliers = 256;
+constexpr Hash kHash = [] {
+  int fewest = 1;
+  while ((std::size_t{1} << fewest) < 2 * kUnitCount) ++fewest;
+  for (int bits = fewest; bits < fewest + kTriedBits && keysAreDistinct(); ++bits) {
+    for (std::uint32_t k = 0; k < kTriedMultipliers; ++k) {
+      const Hash hash{0x85EBCA6Bu + k * 2 * 0x9E3779B9u, bits};
+      if (givesEachUnitASlot(hash)) return hash;
+    }
+  }
+  return Hash{0, 0};
+}();
+static_assert(kHash.bits != 0,
+              "no multiplier tried gives each unit a slot of its own: raise "
+              "kTriedMultipliers or kTriedBits");
 
 struct Slot {
   std::uint32_t key;  // 0: no unit
@@ -35,24 +102,22 @@ struct Slot {
 };
 
 constexpr auto kSlots = [] {
-  std::array<Slot, std::size_t{1} << kSlotBits> slots{};
-  for (const Unit& u : kUnits) slots[slotOf(keyOf(u.name))] = {keyOf(u.name), u.exponent};
+  std::array<Slot, std::size_t{1} << kHash.bits> slots{};
+  for (const Unit& u : kUnits) slots[slotOf(keyOf(u.name), kHash)] = {keyOf(u.name), u.exponent};
   return slots;
 }();
 
-constexpr bool everyUnitHasASlot() {
+constexpr bool everyUnitIsFound() {
   return std::all_of(std::begin(kUnits), std::end(kUnits), [](const Unit& u) {
-    const std::uint32_t key = keyOf(u.name);
-    return key != 0 && kSlots[slotOf(key)].key == key && kSlots[slotOf(key)].exponent == u.exponent;
+    const Slot& slot = kSlots[slotOf(keyOf(u.name), kHash)];
+    return slot.key == keyOf(u.name) && slot.exponent == u.exponent;
   });
 }
-static_assert(everyUnitHasASlot(),
-              "a unit's name is longer than three bytes, or two units share a slot: another "
-              "multiplier in slotOf, or more slots");
+static_assert(everyUnitIsFound());
 
 // The exponent of the unit whose name has the key `key`, or -1.
 int exponentOf(std::uint32_t key) {
-  const Slot& slot = kSlots[slotOf(key)];
+  const Slot& slot = kSlots[slotOf(key, kHash)];
   return key != 0 && slot.key == key ? slot.exponent : -1;
 }
 

@@ -25,19 +25,6 @@ inline constexpr Unit kUnits[] = {
 };
 inline constexpr std::size_t kUnitCount = std::size(kUnits);
 
-// The largest factor between two units is 2^kMaxFactorLog2; the exact product of a quantity and a
-// factor (Writer::product) relies on it.
-inline constexpr int kMaxFactorLog2 = 43;
-
-constexpr bool exponentsWithinBound() {
-  return std::all_of(std::begin(kUnits), std::end(kUnits), [](const Unit& u) {
-    return u.exponent >= 0 && u.exponent <= 63 &&
-           std::all_of(std::begin(kUnits), std::end(kUnits),
-                       [&u](const Unit& v) { return u.exponent - v.exponent <= kMaxFactorLog2; });
-  });
-}
-static_assert(exponentsWithinBound(), "a factor between two units is past 2^kMaxFactorLog2");
-
 // Size of the unit `name` as a power of two in bits (b = 0, B = 3, KB = 13, ...), or nothing
 // when `name` is not exactly one of the table's names (case-sensitive).
 std::optional<int> unitExponent(std::string_view name);
