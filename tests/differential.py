@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
 """Differential test: konverter against an exact oracle on generated dialogues.
 
-A seeded generator writes dialogues over all 100 unit pairs with quantities of every shape users
-type and every shape that is hard for number code (long mantissas times powers of ten, exact
-ties at two decimals and their neighbours, products past the double range, subnormal products,
-negative zero, values that overflow or underflow on reading). The expected bytes come from exact
-rational and decimal arithmetic (fractions, decimal) and correctly rounded conversion to double,
-not from the program's own code. Runs the command given after `--` on each dialogue and compares
-the bytes and the exit status; a failure prints the seed, the input and the first differing
-line. The seed is new on every run unless --seed is given, so that a failing seed can be
-replayed.
+A seeded generator writes dialogues over every pair of the units of units.json, with quantities
+of every shape users type and every shape that is hard for number code (long mantissas times
+powers of ten, exact ties at two decimals and their neighbours, products past the double range,
+subnormal products, negative zero, values that overflow or underflow on reading). The expected
+bytes come from exact rational and decimal arithmetic (fractions, decimal) and correctly rounded
+conversion to double, not from the program's own code. Runs the command given after `--` on each
+dialogue and compares the bytes and the exit status; a failure prints the seed, the input and the
+first differing line. The seed is new on every run unless --seed is given, so that a failing seed
+can be replayed.
 
 Usage: differential.py [--seed N] [--runs R] [--cycles C] [--crlf] [--utf8] -- command...
 """
@@ -24,13 +24,15 @@ import sys
 from decimal import ROUND_HALF_EVEN, Context, Decimal
 from fractions import Fraction
 
-UNITS = {"b": 0, "Kb": 10, "Mb": 20, "Gb": 30, "Tb": 40,
-         "B": 3, "KB": 13, "MB": 23, "GB": 33, "TB": 43}
+HERE = pathlib.Path(__file__).parent
+# The units as the tests know them: each name's size in bits as a power of two.
+UNITS = {u["name"]: u["exponent"]
+         for u in json.loads((HERE / "units.json").read_text("utf-8"))["units"]}
 NAMES = list(UNITS)
 DBL_MAX = Fraction(float.fromhex("0x1.fffffffffffffp1023"))
 
 # The program's texts, from the golden file that the other scripts and the browser tests share.
-TEXTS = json.loads((pathlib.Path(__file__).with_name("dialogue.json")).read_text("ascii"))["texts"]
+TEXTS = json.loads((HERE / "dialogue.json").read_text("ascii"))["texts"]
 BANNER = TEXTS["banner"]
 ASK_QUANTITY = TEXTS["askQuantity"]
 ASK_UNIT = TEXTS["askUnit"]

@@ -19,6 +19,8 @@
 #define KONVERTER_UNKNOWN "Tundmatu laiend! Kasuta b, Kb, Mb, Gb, Tb, B, KB, MB, GB v\xF5i TB.\n\n"
 #define KONVERTER_QUESTION "\n\nKas soovid veel midagi konvertida? (Y/N)"
 #define KONVERTER_REPRIMAND "Kirjuta kas Y v\xF5i N!"
+/* The units in the --help text's line "\xDChikud:...". */
+#define KONVERTER_HELP_UNITS " b, Kb, Mb, Gb, Tb (bitid) ja B, KB, MB, GB, TB (baidid)"
 /* After the dialogue, in a window of the program's own that closes when it ends. */
 #define KONVERTER_CLOSE_WINDOW "\n\nAkna sulgemiseks vajuta Enter."
 

@@ -39,7 +39,7 @@ def main():
             failed += 1
             at = next((i for i, (a, b) in enumerate(zip(run.stdout, expected)) if a != b),
                       min(len(run.stdout), len(expected)))
-            print(f"FAILED {s['name']}: status {run.returncode} (expected {s['status']}); "
+            print(f"FAILED {s['name']} (its output in {GOLDEN.name}): status {run.returncode} (expected {s['status']}); "
                   f"first difference at byte {at}:\n  got      {run.stdout[max(at - 40, 0):at + 40]!r}\n"
                   f"  expected {expected[max(at - 40, 0):at + 40]!r}\n  standard error: "
                   f"{run.stderr.decode(errors='replace')[-800:]!r}", file=sys.stderr)

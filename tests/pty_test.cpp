@@ -307,7 +307,10 @@ TEST(Terminal, WindowsConsoleShowsUnicode) {
   t.type("k\xC3\xB5 B x\r");
   const std::string screen = t.screenWith(" N!");
   EXPECT_NE(screen.find("Tahad konvertida 5k\xC3\xB5 milleks:"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("GB v\xC3\xB5i TB."), std::string::npos) << screen;
+  // The unknown-unit message's end, from its last two units on.
+  const std::string unknownEnd = kUnknown.substr(kUnknown.rfind(", ") + 2);
+  EXPECT_NE(screen.find(inUtf8(unknownEnd.substr(0, unknownEnd.find('\n')))), std::string::npos)
+      << screen;
   EXPECT_NE(screen.find("Kirjuta kas Y v\xC3\xB5i N!"), std::string::npos) << screen;
 }
 

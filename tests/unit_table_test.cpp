@@ -8,34 +8,79 @@
 #include <optional>
 #include <string>
 
+#include "expected_text.h"
+#include "test_units.h"
+
 namespace konverter {
 namespace {
 
-const char* const kNames[10] = {"b", "Kb", "Mb", "Gb", "Tb", "B", "KB", "MB", "GB", "TB"};
+// What the tests take as the units is tests/units.json, a statement of its own: the program's
+// table must be that list, in its order, each unit with the same size.
+TEST(UnitTable, IsTheTestsList) {
+  const auto inTable = [](const TestUnit& t) {
+    return std::find_if(std::begin(kUnits), std::end(kUnits),
+                        [&t](const Unit& u) { return u.name == t.name; });
+  };
+  for (const TestUnit& t : kTestUnits) {
+    const auto* const u = inTable(t);
+    if (u == std::end(kUnits)) {
+      ADD_FAILURE() << "tests/units.json has the unit " << t.name
+                    << ", the program's table (kUnits in src/units/unit_table.h) does not";
+    } else {
+      EXPECT_EQ(u->exponent, t.exponent)
+          << t.name << ": the size in src/units/unit_table.h, and the one in tests/units.json";
+    }
+  }
+  for (const Unit& u : kUnits) {
+    const bool listed = std::any_of(std::begin(kTestUnits), std::end(kTestUnits),
+                                    [&u](const TestUnit& t) { return u.name == t.name; });
+    EXPECT_TRUE(listed) << "the program's table (src/units/unit_table.h) has the unit " << u.name
+                        << ", tests/units.json does not: add it there too, with its size and "
+                           "Estonian name (CONTRIBUTING.md, Adding a unit)";
+  }
+  std::string tableOrder, listOrder;
+  for (const Unit& u : kUnits) tableOrder += std::string(u.name) + ' ';
+  for (const TestUnit& t : kTestUnits) listOrder += std::string(t.name) + ' ';
+  EXPECT_EQ(listOrder, tableOrder) << "tests/units.json lists the units in another order than "
+                                      "src/units/unit_table.h";
+}
 
-// log2 of the factor: how many target units (columns) make one source unit (rows).
-const int kLog2Factor[10][10] = {
-    //  b   Kb   Mb   Gb   Tb    B   KB   MB   GB   TB
-    {0, -10, -20, -30, -40, -3, -13, -23, -33, -43},  // b
-    {10, 0, -10, -20, -30, 7, -3, -13, -23, -33},     // Kb
-    {20, 10, 0, -10, -20, 17, 7, -3, -13, -23},       // Mb
-    {30, 20, 10, 0, -10, 27, 17, 7, -3, -13},         // Gb
-    {40, 30, 20, 10, 0, 37, 27, 17, 7, -3},           // Tb
-    {3, -7, -17, -27, -37, 0, -10, -20, -30, -40},    // B
-    {13, 3, -7, -17, -27, 10, 0, -10, -20, -30},      // KB
-    {23, 13, 3, -7, -17, 20, 10, 0, -10, -20},        // MB
-    {33, 23, 13, 3, -7, 30, 20, 10, 0, -10},          // GB
-    {43, 33, 23, 13, 3, 40, 30, 20, 10, 0},           // TB
-};
+// The expected texts that list the units (tests/expected_text.h) list tests/units.json's.
+TEST(ExpectedText, ListsTheTestsUnits) {
+  constexpr std::size_t kCount = std::size(kTestUnits);
+  ASSERT_EQ(kCount % 2, 0U) << "tests/units.json: the bit units, then as many byte units";
+  std::string banner = "Konvertida saab \n", unknown = "Tundmatu laiend! Kasuta ", help = " ";
+  for (std::size_t i = 0; i < kCount / 2; ++i) {
+    const std::string bits = kTestUnits[i].name, bytes = kTestUnits[i + kCount / 2].name;
+    banner += " " + bits + std::string(8 - bits.size(), ' ') + bytes + "\n";
+  }
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const std::string separator = i == 0 ? "" : i + 1 == kCount ? " v\xF5i " : ", ";
+    unknown += separator + kTestUnits[i].name;
+    help += kTestUnits[i].name;
+    help += i + 1 == kCount / 2 ? " (bitid) ja " : i + 1 == kCount ? " (baidid)" : ", ";
+  }
+  unknown += ".\n\n";
+  const std::string expectedBanner = KONVERTER_BANNER;
+  EXPECT_TRUE(expectedBanner.ends_with(banner))
+      << "KONVERTER_BANNER in tests/expected_text.h does not end with the units of "
+         "tests/units.json:\n"
+      << banner;
+  EXPECT_EQ(std::string(KONVERTER_UNKNOWN), unknown)
+      << "KONVERTER_UNKNOWN in tests/expected_text.h does not list the units of tests/units.json";
+  EXPECT_EQ(std::string(KONVERTER_HELP_UNITS), help)
+      << "KONVERTER_HELP_UNITS in tests/expected_text.h does not list the units of "
+         "tests/units.json";
+}
 
 TEST(SetKonvert, EveryOrderedPairIsAnExactPowerOfTwo) {
-  for (int from = 0; from < 10; ++from) {
-    for (int to = 0; to < 10; ++to) {
+  for (const TestUnit& from : kTestUnits) {
+    for (const TestUnit& to : kTestUnits) {
       RunState s;
-      s.laiend = kNames[from];
-      s.tolaiend = kNames[to];
+      s.laiend = from.name;
+      s.tolaiend = to.name;
       ASSERT_TRUE(setKonvert(s)) << s.laiend << " -> " << s.tolaiend;
-      EXPECT_EQ(s.konvert, std::ldexp(1.0, kLog2Factor[from][to]))
+      EXPECT_EQ(s.konvert, std::ldexp(1.0, from.exponent - to.exponent))
           << s.laiend << " -> " << s.tolaiend;
     }
   }
@@ -81,20 +126,20 @@ TEST(SetKonvert, UnknownNameLeavesFactorAlone) {
 }
 
 TEST(UnitExponent, FindsExactlyTheTablesNames) {
-  // Every name of one or two bytes, and the table's names with a third byte.
+  // Every name of one or two bytes, and the list's names with a third byte.
   const auto check = [&](const std::string& name) {
-    const auto* const u = std::find_if(std::begin(kUnits), std::end(kUnits),
-                                       [&](const Unit& unit) { return unit.name == name; });
+    const auto* const u = std::find_if(std::begin(kTestUnits), std::end(kTestUnits),
+                                       [&](const TestUnit& unit) { return unit.name == name; });
     const std::optional<int> expected =
-        u == std::end(kUnits) ? std::nullopt : std::optional<int>(u->exponent);
+        u == std::end(kTestUnits) ? std::nullopt : std::optional<int>(u->exponent);
     EXPECT_EQ(unitExponent(name), expected) << '"' << name << '"';
   };
   for (int a = 0; a < 256; ++a) {
     check(std::string(1, static_cast<char>(a)));
     for (int b = 0; b < 256; ++b) check(std::string{static_cast<char>(a), static_cast<char>(b)});
   }
-  for (const Unit& u : kUnits) {
-    for (int c = 0; c < 256; ++c) check(std::string(u.name) + static_cast<char>(c));
+  for (const TestUnit& u : kTestUnits) {
+    for (int c = 0; c < 256; ++c) check(u.name + std::string(1, static_cast<char>(c)));
   }
 }
 
