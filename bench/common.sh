@@ -11,13 +11,27 @@ konverter_binary() {
   echo build/release/konverter
 }
 
-# Prints the benchmarks' dialogue of $1 cycles: quantities of varied size and units from the whole
-# table; the last answer declines.
+# Prints the units as the tests know them (tests/units.json), in their order: with `names`, their
+# names on one line; with `c`, an initializer of {name, exponent} pairs for bench/reference.c.
+units() {
+  python3 - "$1" <<'PY'
+import json, sys
+units = json.load(open("tests/units.json", encoding="utf-8"))["units"]
+if sys.argv[1] == "names":
+    print(" ".join(u["name"] for u in units))
+else:
+    print(", ".join(f'{{"{u["name"]}", {u["exponent"]}}}' for u in units))
+PY
+}
+
+# Prints the benchmarks' dialogue of $1 cycles: quantities of varied size, and every ordered pair
+# of units in turn (the source unit cycling through the list each cycle, the target each round of
+# it); the last answer declines.
 bench_dialogue() {
-  awk -v n="$1" 'BEGIN {
-    split("b Kb Mb Gb Tb B KB MB GB TB", u, " ");
+  awk -v n="$1" -v names="$(units names)" 'BEGIN {
+    k = split(names, u, " ");
     for (i = 1; i <= n; i++)
-      printf "%d.%02d %s %s %s\n", (i * 7919) % 100000, i % 100, u[i % 10 + 1], u[(i * 3) % 10 + 1],
+      printf "%d.%02d %s %s %s\n", (i * 7919) % 100000, i % 100, u[i % k + 1], u[int(i / k) % k + 1],
              (i < n ? "y" : "n");
   }'
 }

@@ -13,9 +13,13 @@ and a final n.
 Usage: bench/dialogue.py [--cycles N] [--layout line|word] [--quantity short|six|long|huge] [--seed S]
 """
 import argparse
+import json
+import pathlib
 import random
 
-UNITS = ["b", "Kb", "Mb", "Gb", "Tb", "B", "KB", "MB", "GB", "TB"]
+# The units as the tests know them.
+LIST = pathlib.Path(__file__).resolve().parent.parent / "tests" / "units.json"
+UNITS = [u["name"] for u in json.loads(LIST.read_text("utf-8"))["units"]]
 SHAPES = {
     "short": ((1, 3), (0, 1)),
     "six": ((6, 6), (0, 3)),

@@ -7,11 +7,15 @@
 
 #include "expected_text.h"
 
+/* KONVERTER_UNITS: the units' {name, exponent} pairs, from tests/units.json (bench/throughput.sh
+   passes them). */
 static int exponent(const char* u) {
-  static const char* names[] = {"b", "Kb", "Mb", "Gb", "Tb", "B", "KB", "MB", "GB", "TB"};
-  static const int e[] = {0, 10, 20, 30, 40, 3, 13, 23, 33, 43};
-  for (int i = 0; i < 10; ++i)
-    if (strcmp(u, names[i]) == 0) return e[i];
+  static const struct {
+    const char* name;
+    int exponent;
+  } units[] = {KONVERTER_UNITS};
+  for (size_t i = 0; i < sizeof units / sizeof units[0]; ++i)
+    if (strcmp(u, units[i].name) == 0) return units[i].exponent;
   return -1;
 }
 

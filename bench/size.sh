@@ -62,9 +62,9 @@ printf '  %-12s %10d\n  %-12s %10d\n' konverter "$empty" /bin/true "$true_"
 
 # bench/throughput.sh's dialogue, and a varied one; the last answer declines.
 bench_dialogue "$cycles" >"$work/bench.txt"
-awk -v n="$cycles" 'BEGIN {
+awk -v n="$cycles" -v names="$(units names)" 'BEGIN {
   srand(23);
-  split("b Kb Mb Gb Tb B KB MB GB TB", u, " ");
+  k = split(names, u, " ");
   for (i = 1; i <= n; i++) {
     q = int(rand() * 9 + 1);
     for (d = int(rand() * 7); d > 0; d--) q = q int(rand() * 10);
@@ -73,7 +73,7 @@ awk -v n="$cycles" 'BEGIN {
       q = q ".";
       for (d = 0; d < decimals; d++) q = q int(rand() * 10);
     }
-    printf "%s %s %s %s\n", q, u[int(rand() * 10) + 1], u[int(rand() * 10) + 1], (i < n ? "y" : "n");
+    printf "%s %s %s %s\n", q, u[int(rand() * k) + 1], u[int(rand() * k) + 1], (i < n ? "y" : "n");
   }
 }' >"$work/varied.txt"
 
