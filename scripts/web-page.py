@@ -6,6 +6,7 @@ WebAssembly, nothing else.
 Its icon, desktop/'s SVG, is inline too (a data: address, which its policy allows as an image).
 The WebAssembly and its runtime are in the head, read before the page has a body to lay out:
 the page's first frame comes after its script has run the program to its first prompt.
+The answer keys are made from the list of units, tests/units.json.
 
 With --site, the page is the web site's index.html (scripts/web-site.py): it also links the
 site's manifest and icons and registers its service worker, and its policy allows these from its
@@ -16,14 +17,17 @@ Usage: web-page.py [--site] VERSION RUNTIME.js PROGRAM.wasm OUTPUT.html
 
 import base64
 import hashlib
+import json
 import pathlib
 import re
 import subprocess
 import sys
+from html import escape
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 WEB = ROOT / "web"
 ICON = ROOT / "desktop" / "io.github.konverter.konverter.svg"
+UNITS = json.loads((ROOT / "tests" / "units.json").read_text("utf-8"))["units"]
 
 
 def source_hash(text):
@@ -88,11 +92,25 @@ def single_head():
     return f'<link rel="icon" href="data:image/svg+xml;base64,{svg}" type="image/svg+xml">\n'
 
 
+def answer_keys():
+    """The answer keys: each bit unit beside the byte unit of its row in the banner, then Y and N,
+    each named by its word and, for a screen reader, what the word means; and the style's number
+    of rows."""
+    rows = len(UNITS) // 2
+    words = [(u["name"], u["estonian"]) for pair in zip(UNITS[:rows], UNITS[rows:]) for u in pair]
+    keys = "".join(f'<button type="button" data-key="{escape(word)}" disabled>'
+                   f'{escape(word)}<span class="visually-hidden"> ({escape(meaning)})'
+                   '</span></button>\n'
+                   for word, meaning in words + [("Y", "jah"), ("N", "ei")])
+    return keys, f":root {{ --unit-rows: {rows}; }}\n"
+
+
 def main():
     args = sys.argv[1:]
     site = args[:1] == ["--site"]
     version, runtime, program, output = args[site:site + 4]
-    style = inline(minified((WEB / "page.css").read_text(), "css"), "style")
+    keys, rows = answer_keys()
+    style = inline(minified(rows + (WEB / "page.css").read_text(), "css"), "style")
     page = inline(minified((WEB / "page.js").read_text(), "js"), "script")
     runtime = inline(minified(quiet_exit(pathlib.Path(runtime).read_text()), "js"), "script")
     wasm = wasm_text(pathlib.Path(program).read_bytes())
@@ -106,7 +124,8 @@ def main():
     where = ("Töötab sinu brauseris; pärast esimest avamist ka võrguta." if site else
              "Töötab sinu brauseris, ühtki faili ega võrku kasutamata.")
     pieces = {"CSP": csp, "VERSION": version, "STYLE": style, "WASM": wasm, "RUNTIME": runtime,
-              "PAGE": page, "HEAD": SITE_HEAD if site else single_head(), "WHERE": where}
+              "PAGE": page, "HEAD": SITE_HEAD if site else single_head(), "WHERE": where,
+              "KEYS": keys}
     # One pass, so that no piece's text is read as a placeholder.
     html = re.sub(r"@([A-Z]+)@", lambda m: pieces[m.group(1)], html)
     pathlib.Path(output).write_text(html, encoding="utf-8")

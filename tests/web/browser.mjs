@@ -7,7 +7,15 @@ import { after, before } from "node:test";
 import { pathToFileURL } from "node:url";
 import { fromBuildTree, tap, tapped } from "./common.mjs";
 
-export { dialogue, golden, modules, readmeTranscript, serve } from "./common.mjs";
+export {
+  dialogue,
+  golden,
+  keyWords,
+  modules,
+  readmeTranscript,
+  serve,
+  units,
+} from "./common.mjs";
 
 export const puppeteer = fromBuildTree("puppeteer-core");
 

@@ -23,6 +23,18 @@ export const readmeTranscript =
   `${t.banner}${t.askQuantity}5\n${t.askUnit}KB\n${t.echo}5KB${t.echoEnd}${t.askUnit}B\n` +
   `5.00KB${t.same}5120.00B${t.resultEnd}${t.question}N\n`;
 
+// The units as the tests know them (tests/units.json): name, exponent and Estonian name, the bit
+// units, then the byte units.
+export const units = JSON.parse(readFileSync(new URL("../units.json", import.meta.url))).units;
+// The answer keys' words in the page's order: each bit unit beside the byte unit of its row in the
+// banner, then Y and N.
+const rows = units.length / 2;
+export const keyWords = [
+  ...units.slice(0, rows).flatMap((bits, i) => [bits.name, units[rows + i].name]),
+  "Y",
+  "N",
+];
+
 // Runs in the page: wraps the program's factory so that the test sees every byte the program
 // writes and its exit status, untouched by the page. Run before the page's scripts, it taps every
 // run; run after them, the runs that start from then on.
@@ -108,13 +120,16 @@ export async function serve(root) {
 }
 
 // A dialogue of `cycles` conversions (quantity, two units, and "y" to go on), as a person might
-// paste it; the last answer is `last` ("n" ends the program).
+// paste it, every ordered pair of units in turn: the source unit cycles through the list each
+// cycle, the target each round of it. The last answer is `last` ("n" ends the program).
 export function dialogue(cycles, last = "n") {
-  const units = ["b", "Kb", "Mb", "Gb", "Tb", "B", "KB", "MB", "GB", "TB"];
+  const names = units.map((u) => u.name);
   const lines = [];
   for (let i = 1; i <= cycles; i++) {
     const quantity = `${(i * 7919) % 100000}.${String(i % 100).padStart(2, "0")}`;
-    lines.push(`${quantity} ${units[i % 10]} ${units[(i * 3) % 10]} ${i < cycles ? "y" : last}\n`);
+    const from = names[i % names.length];
+    const to = names[Math.floor(i / names.length) % names.length];
+    lines.push(`${quantity} ${from} ${to} ${i < cycles ? "y" : last}\n`);
   }
   return lines.join("");
 }

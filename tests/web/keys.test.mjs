@@ -12,6 +12,7 @@ import {
   endText,
   ended,
   golden,
+  keyWords,
   pageAddress as url,
   pageFile as file,
   paste,
@@ -20,13 +21,17 @@ import {
   testBrowser,
   transcript,
   typeLine,
+  units,
   waiting,
   withCheckedPage,
 } from "./browser.mjs";
 
 const t = golden.texts;
 const PHONE = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
-const UNITS = ["b", "Kb", "Mb", "Gb", "Tb", "B", "KB", "MB", "GB", "TB"];
+const UNITS = units.map((u) => u.name);
+// The bit units, and the byte units, in the banner's order.
+const BITS = UNITS.slice(0, UNITS.length / 2);
+const BYTES = UNITS.slice(UNITS.length / 2);
 const browser = testBrowser();
 
 // Opens the page; at the end checks that nothing went wrong and nothing but the page was asked for.
@@ -93,7 +98,7 @@ test("on a 390x844 touch screen: the units paired as in the banner, Y and N, und
     // Before the program starts, the page's keys take nothing, as the input line.
     const html = readFileSync(file, "utf8");
     const buttons = html.match(/<button [^>]*data-key=[^>]*>/g);
-    assert.equal(buttons.length, 12);
+    assert.equal(buttons.length, keyWords.length);
     assert.ok(buttons.every((b) => / disabled>$/.test(b)), "a key enabled before the start");
     assert.match(html, /<input id="line"[^>]* autocapitalize="off" autocorrect="off" /);
     // A soft keyboard shrinks the layout (Chrome on Android): line and keys stay above it.
@@ -122,8 +127,8 @@ test("on a 390x844 touch screen: the units paired as in the banner, Y and N, und
         .map((k) => k.word),
     );
     assert.deepEqual(words, [
-      ["b", "Kb", "Mb", "Gb", "Tb", "Y"],
-      ["B", "KB", "MB", "GB", "TB", "N"],
+      [...BITS, "Y"],
+      [...BYTES, "N"],
     ]);
     for (const k of layout.keys) {
       assert.ok(k.width >= 44 && k.height >= 44, `${k.word}: ${k.width}x${k.height}`);
@@ -138,17 +143,22 @@ test("on a 390x844 touch screen: the units paired as in the banner, Y and N, und
     const group = find(tree);
     assert.equal(group?.name, "Vastuseklahvid");
     const names = group.children.map((n) => `${n.role}: ${n.name}`);
-    assert.equal(names.length, 12);
-    // In the order the banner lists the units: in pairs, the bit beside the byte.
-    const pairs = UNITS.slice(0, 5).flatMap((bits, i) => [bits, UNITS[i + 5]]);
-    for (const [i, word] of [...pairs, "Y", "N"].entries()) {
-      assert.match(names[i], new RegExp(`^button: ${word} \\(\\S+\\)$`));
-    }
+    // In the order the banner lists the units: in pairs, the bit beside the byte; each with its
+    // Estonian name.
+    const meaning = Object.fromEntries([
+      ...units.map((u) => [u.name, u.estonian]),
+      ["Y", "jah"],
+      ["N", "ei"],
+    ]);
+    assert.deepEqual(
+      names,
+      keyWords.map((word) => `button: ${word} (${meaning[word]})`),
+    );
   }));
 
 test("the README's session answered by taps: its transcript, status 1; the focus stays where it was; keys and Sisendi lõpp disabled and dimmed after the end; the buttons 44 px or more", (c) =>
   withPage(async (page) => {
-    assert.deepEqual(await keysDisabled(page), Array(12).fill(false));
+    assert.deepEqual(await keysDisabled(page), Array(keyWords.length).fill(false));
     const running = await controls(page);
     await typeLine(page, "5");
     for (const word of ["KB", "B"]) {
@@ -163,7 +173,7 @@ test("the README's session answered by taps: its transcript, status 1; the focus
     const { bytes, status } = await programOutput(page);
     assert.equal(status, 1);
     assert.deepEqual(bytes, underNode("5\nKB\nB\nN\n").bytes);
-    assert.deepEqual(await keysDisabled(page), Array(12).fill(true));
+    assert.deepEqual(await keysDisabled(page), Array(keyWords.length).fill(true));
     // Sisendi lõpp disabled looks as a disabled key, not as itself enabled; it and Alusta
     // uuesti as big to a thumb as the keys.
     const over = await controls(page);
@@ -182,7 +192,7 @@ test("the README's session answered by taps: its transcript, status 1; the focus
     assert.equal(await transcript(page), shown);
     await page.tap("#again");
     await waiting(page);
-    assert.deepEqual(await keysDisabled(page), Array(12).fill(false));
+    assert.deepEqual(await keysDisabled(page), Array(keyWords.length).fill(false));
   }));
 
 test("a tap without the focus leaves the soft keyboard shut: nothing takes the focus", () =>
@@ -207,13 +217,14 @@ test("a tap after typed words hands them over with its word as one line: 5 and K
     await tap(page, "B");
     await tap(page, "Y");
     // Every key once: a quantity typed (with a space after it or not) and a unit tapped, then
-    // the other unit and the answer tapped.
+    // the other unit (the list cycled through from its fourth) and the answer tapped.
     const lines = ["5 KB\n", "B\n", "Y\n"];
+    const others = [...UNITS.slice(3), ...UNITS.slice(0, 3)];
     for (const [i, unit] of UNITS.entries()) {
       const typed = i % 2 === 0 ? `${i + 1}` : `${i + 1} `;
       await page.keyboard.type(typed);
       await tap(page, unit);
-      const other = UNITS[(i + 3) % 10];
+      const other = others[i];
       await tap(page, other);
       const answer = i < UNITS.length - 1 ? "Y" : "N";
       await tap(page, answer);

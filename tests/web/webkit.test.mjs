@@ -9,7 +9,15 @@ import { writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
-import { golden, promptInView, readmeTranscript, serve, tap, tapped } from "./common.mjs";
+import {
+  golden,
+  keyWords,
+  promptInView,
+  readmeTranscript,
+  serve,
+  tap,
+  tapped,
+} from "./common.mjs";
 import { By, Key, launchWebKit, watch } from "./webkit.mjs";
 
 const url = pathToFileURL(path.resolve(process.env.KONVERTER_PAGE ?? "build/web/konverter.html"));
@@ -171,7 +179,7 @@ test("WebKit: on a 390x844 screen nothing scrolls sideways and the prompt is in 
 // rule's list gains "all", through the CSSOM, which the page's policy leaves to scripts), and
 // clicks the keys as a mouse does.
 test("WebKit: the answer keys, hidden for a mouse; shown, they answer the README's session: status 1", async (context) => {
-  const keys = ["b", "B", "Kb", "KB", "Mb", "MB", "Gb", "GB", "Tb", "TB", "Y", "N"];
+  const keys = keyWords;
   const key = (word) => `#keys button[data-key="${word}"]`;
   const looks = () =>
     run(() => {
