@@ -82,9 +82,11 @@ constexpr bool givesEachUnitASlot(Hash hash) {
 constexpr int kTriedBits = 4;
 constexpr std::uint32_t kTriedMultipliers = 256;
 constexpr Hash kHash = [] {
+  if (!keysAreDistinct()) return Hash{0, 0};
   int fewest = 1;
   while ((std::size_t{1} << fewest) < 2 * kUnitCount) ++fewest;
-  for (int bits = fewest; bits < fewest + kTriedBits && keysAreDistinct(); ++bits) {
+  const int most = fewest + kTriedBits - 1;
+  for (int bits = fewest; bits <= most; ++bits) {
     for (std::uint32_t k = 0; k < kTriedMultipliers; ++k) {
       const Hash hash{0x85EBCA6Bu + k * 2 * 0x9E3779B9u, bits};
       if (givesEachUnitASlot(hash)) return hash;
