@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
-#include <utility>
 
 #include "expected_text.h"
 #include "run_konverter.h"
@@ -72,32 +71,16 @@ std::string printable(const std::string& s) {
   return r;
 }
 
-std::string lineEnds(const std::string& s);
-
-// Where the expected banner and unknown-unit message come from, when the output has others: so
-// a change of the units shows first (every run writes the banner).
-std::string whereExpected(const std::string& actual, const std::string& expected) {
-  std::string where;
-  for (const auto& [text, macro] : {std::pair{lineEnds(kBanner), "KONVERTER_BANNER"},
-                                    std::pair{lineEnds(kUnknown), "KONVERTER_UNKNOWN"}}) {
-    if (expected.find(text) != std::string::npos && actual.find(text) == std::string::npos) {
-      where += std::string("\n(the output lacks the expected text ") + macro +
-               " of tests/expected_text.h)";
-    }
-  }
-  return where;
-}
-
 // Compares output bytes. Short texts are shown whole (a line diff); of long ones, only where
 // they first differ, so that a runaway output fails fast instead of being diffed.
 void expectBytes(const std::string& actual, const std::string& expected, const std::string& name) {
   if (actual.size() + expected.size() < 20000) {
-    EXPECT_EQ(printable(actual), printable(expected)) << name << whereExpected(actual, expected);
+    EXPECT_EQ(printable(actual), printable(expected)) << name << whereUnitsDiffer(actual, expected);
   } else if (actual != expected) {
     const auto diff = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
     const auto at = static_cast<std::size_t>(diff.first - actual.begin());
     const std::size_t from = at < 200 ? 0 : at - 200;
-    ADD_FAILURE() << name << whereExpected(actual, expected) << ": " << actual.size()
+    ADD_FAILURE() << name << whereUnitsDiffer(actual, expected) << ": " << actual.size()
                   << " bytes instead of " << expected.size() << ", first different at byte " << at
                   << "\nactual:\n"
                   << printable(actual.substr(from, 400)) << "\nexpected:\n"

@@ -315,6 +315,12 @@ def main():
             print(f"first different output line, {line}:\n  got:      {actual!r}\n"
                   f"  expected: {wanted!r}")
             print(f"typed for that cycle: {run.typed_at(offset).strip()[:400]}")
+            banner = BANNER.encode(encoding).replace(b"\n", b"\r\n" if args.crlf else b"\n")
+            at = next((i for i, (a, b) in enumerate(zip(got.stdout, expected)) if a != b),
+                      min(len(got.stdout), len(expected)))
+            if at <= len(banner):
+                print("(the output differs in or right after the banner: texts.banner in "
+                      "tests/dialogue.json)")
             print(f"replay: {sys.argv[0]} --seed {seed} --runs {args.runs} --cycles {args.cycles}"
                   f"{' --crlf' if args.crlf else ''}{' --utf8' if args.utf8 else ''} -- "
                   f"{' '.join(args.command)}")

@@ -25,7 +25,10 @@
 #define KONVERTER_CLOSE_WINDOW "\n\nAkna sulgemiseks vajuta Enter."
 
 #ifdef __cplusplus
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <utility>
 
 inline const std::string kBanner = KONVERTER_BANNER;
 inline const std::string kAskQuantity = KONVERTER_ASK_QUANTITY;
@@ -53,5 +56,33 @@ inline std::string inUtf8(const std::string& text) {
     }
   }
   return out;
+}
+
+// For a failure's message: where an expected text that lists the units is kept, when the first
+// byte where `actual` differs from `expected` is in that text or right after it (as a pipe, a
+// UTF-8 output or Windows gets it). A change of the units shows there first.
+inline std::string whereUnitsDiffer(const std::string& actual, const std::string& expected) {
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first -
+      actual.begin());
+  if (at == actual.size() && at == expected.size()) return "";
+  const auto crlf = [](const std::string& text) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+  };
+  for (const auto& [text, name] :
+       {std::pair{kBanner, "KONVERTER_BANNER"}, std::pair{kUnknown, "KONVERTER_UNKNOWN"}}) {
+    for (const std::string& form : {text, inUtf8(text), crlf(text), crlf(inUtf8(text))}) {
+      for (std::size_t pos = expected.find(form); pos != std::string::npos;
+           pos = expected.find(form, pos + 1)) {
+        if (pos <= at && at <= pos + form.size()) {
+          return std::string("\n(the output differs in or right after the expected text ") + name +
+                 " of tests/expected_text.h)";
+        }
+      }
+    }
+  }
+  return "";
 }
 #endif

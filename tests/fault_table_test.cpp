@@ -278,7 +278,7 @@ TEST(FaultTable, ExactOutputErrorsAndStatus) {
     s.writes = r.writes;
     s.maxTake = r.maxTake;
     const Outcome o = run(s);
-    EXPECT_EQ(s.out, r.out) << r.name;
+    EXPECT_EQ(s.out, r.out) << r.name << whereUnitsDiffer(s.out, r.out);
     EXPECT_EQ(o.readError, r.readError) << r.name;
     EXPECT_EQ(o.writeError, r.writeError) << r.name;
     EXPECT_EQ(o.status, r.status) << r.name;
@@ -314,7 +314,7 @@ TEST(FaultTable, OutputIsWrittenBeforeEachReadAndOnlyThen) {
     Script s;
     s.reads = r.reads;
     const Outcome o = run(s);
-    EXPECT_EQ(s.log, r.log) << r.name;
+    EXPECT_EQ(s.log, r.log) << r.name << whereUnitsDiffer(s.log.empty() ? "" : s.log[0], r.log[0]);
     EXPECT_EQ(o.status, 1) << r.name;
   }
 }

@@ -68,7 +68,8 @@ class Terminal {
     want_ += expected;
     readUntil([&] { return screen_.size() >= want_.size(); });
     failed_ = screen_ != want_;
-    EXPECT_EQ(screen_, want_) << "the screen does not show what the program should have written";
+    EXPECT_EQ(screen_, want_) << "the screen does not show what the program should have written"
+                              << whereUnitsDiffer(screen_, want_);
   }
 
   // Waits until `text` is on the screen, and returns the screen.
