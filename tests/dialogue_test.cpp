@@ -264,7 +264,11 @@ TEST(Options, HelpAndVersionAnswerWithoutReadingTheInput) {
   const KonverterRun help = runKonverter("", {.args = {"--help"}});
   for (const char* line :
        {KONVERTER_HELP_UNITS, "\n  0  ", "\n  1  ", "\n  2  ", "  --help  ", "  --version  "}) {
-    EXPECT_NE(help.out.find(line), std::string::npos) << line;
+    EXPECT_NE(help.out.find(line), std::string::npos)
+        << line
+        << (line == std::string(KONVERTER_HELP_UNITS)
+                ? "\n(KONVERTER_HELP_UNITS of tests/expected_text.h)"
+                : "");
   }
   // Three lines, the first with the version.
   const KonverterRun version = runKonverter("", {.args = {"--version"}});
@@ -459,8 +463,10 @@ TEST(Output, AWriteThatFailsAfterTheInputWasReadIsAnError) {
     const KonverterRun run = runKonverter(input, {.fileSizeLimit = limit});
     EXPECT_EQ(run.status, 2) << input;
     EXPECT_EQ(run.err, "konverter: write error: File too large\n") << input;
-    EXPECT_EQ(run.out, (kBanner + cycle("5KB", "")).substr(0, static_cast<std::size_t>(limit)))
-        << input << ": what fitted is not what was written";
+    const std::string fitted =
+        (kBanner + cycle("5KB", "")).substr(0, static_cast<std::size_t>(limit));
+    EXPECT_EQ(run.out, fitted) << input << ": what fitted is not what was written"
+                               << whereUnitsDiffer(run.out, fitted);
   }
 }
 
