@@ -53,15 +53,17 @@ def problems():
     english, estonian = COUNT_WORDS[len(NAMES)]
 
     golden = json.loads((ROOT / "tests" / "dialogue.json").read_text("ascii"))
-    banner = golden["texts"]["banner"]
-    if not banner.endswith(banner_rows()):
-        yield "tests/dialogue.json", f"texts.banner does not end with the units: {banner_rows()!r}"
+    # The banner: its title as the golden file has it, then a row for each pair of units.
+    title = golden["texts"]["banner"].partition("Konvertida saab")[0]
+    banner = title + banner_rows()
+    if golden["texts"]["banner"] != banner:
+        yield "tests/dialogue.json", f"texts.banner is not {banner!r}"
     if golden["texts"]["unknown"] != unknown_message():
         yield "tests/dialogue.json", f"texts.unknown is not {unknown_message()!r}"
     for s in golden["sessions"]:
         if not s["output"].startswith(banner):
             yield "tests/dialogue.json", f"the output of the session {s['name']!r} does not " \
-                "start with texts.banner"
+                "start with the banner of these units"
 
     # The shell script's texts are printf formats: \n for a line end, \365 for õ.
     installed = (ROOT / "debian" / "tests" / "installed").read_text("utf-8")
