@@ -15,7 +15,7 @@
 /* The result line: quantity and unit, KONVERTER_SAME, product and unit, KONVERTER_RESULT_END. */
 #define KONVERTER_SAME " on sama, mis "
 #define KONVERTER_RESULT_END "\n\n"
-/* In place of the result line when a unit is not one of the ten. */
+/* In place of the result line when a unit is not one of the units. */
 #define KONVERTER_UNKNOWN "Tundmatu laiend! Kasuta b, Kb, Mb, Gb, Tb, B, KB, MB, GB v\xF5i TB.\n\n"
 #define KONVERTER_QUESTION "\n\nKas soovid veel midagi konvertida? (Y/N)"
 #define KONVERTER_REPRIMAND "Kirjuta kas Y v\xF5i N!"

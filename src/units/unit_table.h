@@ -16,9 +16,11 @@ struct Unit {
   int exponent;
 };
 
-// The units, the one list of them: bits, then bytes, each bare and with the prefixes K, M, G, T.
-// Each prefix step is 2^10 and a byte is 2^3 bits. (The banner and the unknown-unit message list
-// them too: they are checked against this table when compiling, see cycle.cpp.)
+// The units, the one list of them: the bit units, then the byte units, bare and with the same
+// prefixes in the same order (the banner pairs them by row). Each prefix step is 2^10 and a byte
+// is 2^3 bits. (The banner, the unknown-unit message and the help list them too: they are
+// checked against this table when compiling, see cycle.cpp and options.cpp. The tests have their
+// own list, tests/units.json: CONTRIBUTING.md, Adding a unit.)
 inline constexpr Unit kUnits[] = {
     {"b", 0}, {"Kb", 10}, {"Mb", 20}, {"Gb", 30}, {"Tb", 40},
     {"B", 3}, {"KB", 13}, {"MB", 23}, {"GB", 33}, {"TB", 43},
