@@ -13,7 +13,7 @@ konverter_binary() {
 
 # Prints the units as the tests know them (tests/units.json), in their order: with `names`, their
 # names on one line; with `c`, an initializer of {name, exponent} pairs for bench/reference.c.
-units() {
+bench_units() {
   python3 - "$1" <<'PY'
 import json, sys
 units = json.load(open("tests/units.json", encoding="utf-8"))["units"]
@@ -28,7 +28,7 @@ PY
 # of units in turn (the source unit cycling through the list each cycle, the target each round of
 # it); the last answer declines.
 bench_dialogue() {
-  awk -v n="$1" -v names="$(units names)" 'BEGIN {
+  awk -v n="$1" -v names="$(bench_units names)" 'BEGIN {
     k = split(names, u, " ");
     for (i = 1; i <= n; i++)
       printf "%d.%02d %s %s %s\n", (i * 7919) % 100000, i % 100, u[i % k + 1], u[int(i / k) % k + 1],

@@ -62,7 +62,7 @@ printf '  %-12s %10d\n  %-12s %10d\n' konverter "$empty" /bin/true "$true_"
 
 # bench/throughput.sh's dialogue, and a varied one; the last answer declines.
 bench_dialogue "$cycles" >"$work/bench.txt"
-awk -v n="$cycles" -v names="$(units names)" 'BEGIN {
+awk -v n="$cycles" -v names="$(bench_units names)" 'BEGIN {
   srand(23);
   k = split(names, u, " ");
   for (i = 1; i <= n; i++) {

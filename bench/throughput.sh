@@ -21,7 +21,7 @@ konverter=$(konverter_binary "${2:-}")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cc -O2 -I tests -DKONVERTER_UNITS="$(units c)" -o "$work/reference" bench/reference.c
+cc -O2 -I tests -DKONVERTER_UNITS="$(bench_units c)" -o "$work/reference" bench/reference.c
 
 if [[ $# -gt 3 ]]; then
   python3 bench/dialogue.py --cycles "$cycles" "${@:4}" > "$work/dialogue.txt"
