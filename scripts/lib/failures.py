@@ -25,7 +25,8 @@ def ctest_failures(lines):
     found = []
     for i, line in enumerate(lines):
         m = CTEST_RESULT.match(line)
-        if not m or m.group(2) != "***":
+        # A test skipped on this platform (GTEST_SKIP) is reported ***Skipped: no failure.
+        if not m or m.group(2) != "***" or m.group(3) == "Skipped":
             continue
         block = []
         for later in lines[i + 1:]:
