@@ -43,19 +43,31 @@ const until = (fn, args = [], timeout = 60000) =>
 const find = (selector) => driver.findElement(By.css(selector));
 
 // Sizes the window so that the page's viewport is `width` x `height` CSS pixels: WebDriver sizes
-// the window, whose frame and toolbar take their share.
+// the window, whose frame and toolbar take their share. The page learns its new size a frame or
+// more after the window has it, later on a busy machine: each try waits for a frame of the page
+// before it looks, and the tries go on until the viewport is right or a minute has gone.
 async function viewport(width, height) {
+  const deadline = Date.now() + 60000;
   let rect = { width, height };
-  for (let i = 0; i < 3; i++) {
+  for (;;) {
     await driver.manage().window().setRect(rect);
-    const [inner, outer] = await run(() => [
-      [innerWidth, innerHeight],
-      [outerWidth, outerHeight],
-    ]);
+    const [inner, outer] = await run(
+      () =>
+        new Promise((resolve) =>
+          requestAnimationFrame(() =>
+            requestAnimationFrame(() =>
+              resolve([
+                [innerWidth, innerHeight],
+                [outerWidth, outerHeight],
+              ]),
+            ),
+          ),
+        ),
+    );
     if (inner[0] === width && inner[1] === height) return;
+    if (Date.now() > deadline) throw new Error(`the viewport stays ${inner}`);
     rect = { width: outer[0] + width - inner[0], height: outer[1] + height - inner[1] };
   }
-  throw new Error(`the viewport stays ${await run(() => [innerWidth, innerHeight])}`);
 }
 
 // What the window shows, once the page has been laid out and painted as it stands: WebKit takes
