@@ -55,6 +55,8 @@ JS_TESTS = {
     "web/page.js": ["page", "keys", "paste", "a11y"],
     "web/sw.js": ["site"],
 }
+# The differential test's seed for every mutant: the same dialogues each time.
+DIFFERENTIAL_SEED = 20261215
 # A test of a mutant may take this many times its time on the unchanged sources, plus a margin,
 # before it counts as hanging (killed). Far above need: a mutant rarely slows a test at all.
 SLOWDOWN, MARGIN = 10, 10
@@ -437,8 +439,41 @@ class Shared:
     def tests_of(self, worker, platform, env=None):
         key = (worker.dir, platform)
         if key not in self.tests:
-            self.tests[key] = ctest_tests(worker.tree(platform), env)
+            tests = ctest_tests(worker.tree(platform), env)
+            # The differential test's dialogues and the oracle's answers, made once (the
+            # oracle's exact arithmetic is most of the test's time) and read by every mutant.
+            if "Differential" in tests:
+                command = tests["Differential"]["command"]
+                at = next(i for i, a in enumerate(command) if a.endswith("differential.py")) + 1
+                command[at:at] = ["--seed", str(DIFFERENTIAL_SEED),
+                                  "--cases", str(OUT / f"differential-{platform}.json")]
+            self.tests[key] = tests
         return self.tests[key]
+
+
+def platform_env(platform, tree):
+    """The environment a platform's tests run in."""
+    if platform == "windows":
+        return dict(os.environ, KONVERTER_TARGET="windows",
+                    KONVERTER_CMD=f"{WINE_RUN} {tree / 'konverter.exe'}")
+    if platform == "web":
+        return dict(os.environ, NODE_PATH="/usr/share/nodejs")
+    return dict(os.environ)
+
+
+def differential_cases(worker, shared, platform):
+    """The differential test's dialogues for the platform's mutants, made by one run on the
+    unchanged sources (which must pass)."""
+    tree = worker.tree(platform)
+    env = platform_env(platform, tree)
+    tests = shared.tests_of(worker, platform, env)
+    if "Differential" not in tests:
+        return
+    t = tests["Differential"]
+    done = run(t["command"], cwd=t["cwd"], env={**env, **t["env"]})
+    if done.returncode != 0:
+        sys.exit(f"mutate: the differential test fails on the unchanged {platform} build:\n"
+                 + done.stdout[-4000:])
 
 
 def by_time(batch_list, seconds):
@@ -465,10 +500,9 @@ def windows_plan(mutant, shared):
         tree = worker.tree("windows")
         if build(tree, "konverter", "unit_tests").returncode != 0:
             return "did not compile", ""
-        own = shared.tests_of(worker, "windows")
+        env = platform_env("windows", tree)
+        own = shared.tests_of(worker, "windows", env)
         native = shared.tests_of(worker, "native")
-        env = dict(os.environ, KONVERTER_TARGET="windows",
-                   KONVERTER_CMD=f"{WINE_RUN} {tree / 'konverter.exe'}")
         limit = lambda ns: 600 if "Differential" in ns else 300
         order = ([b for b in batches(own, own) if "Golden" in b[3]]
                  + [b for b in batches(own, own) if "Golden" not in b[3]
@@ -481,8 +515,8 @@ def windows_plan(mutant, shared):
 
 def web_plan(mutant, shared):
     def plan(worker):
-        env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
         tree = worker.tree("web")
+        env = platform_env("web", tree)
         if run(["cmake", "--build", str(tree), "--target", "konverter"], env=env).returncode:
             return "did not compile", ""
         own = shared.tests_of(worker, "web", env)
@@ -725,6 +759,8 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
         for future in [pool.submit(lambda w: [w.tree(p) for p in needed], w) for w in workers]:
             future.result()
+    for platform in needed:
+        differential_cases(workers[0], shared, platform)
     todo = collections.deque(m for m in mutants if m.verdict is None)
     print(f"mutate: {len(todo)} to build and test, "
           f"{sum(m.verdict == 'uncovered' for m in mutants)} on lines no test runs, "

@@ -11,7 +11,12 @@ dialogue and compares the bytes and the exit status; a failure prints the seed, 
 first differing line. The seed is new on every run unless --seed is given, so that a failing seed
 can be replayed.
 
-Usage: differential.py [--seed N] [--runs R] [--cycles C] [--crlf] [--utf8] -- command...
+Usage: differential.py [--seed N] [--runs R] [--cycles C] [--crlf] [--utf8] [--cases FILE]
+                       -- command...
+
+--cases keeps the generated dialogues and the oracle's answers in FILE (with --seed), and reads
+them from there when FILE holds the same seed and shape: the oracle's arithmetic done once for
+many runs of changed programs, as mutation testing does.
 """
 
 import argparse
@@ -283,6 +288,30 @@ def first_difference(actual, expected):
     return 0, 0, b"", b""
 
 
+def dialogues(seed, runs, cycles, cases):
+    """The seed's `runs` dialogues of `cycles` cycles, from the file `cases` when it holds them."""
+    shape = {"seed": seed, "runs": runs, "cycles": cycles}
+    if cases and cases.exists():
+        kept = json.loads(cases.read_text("utf-8"))
+        if kept["shape"] == shape:
+            for fields in kept["runs"]:
+                run = Run()
+                run.input, run.out, run.status = fields["input"], fields["out"], fields["status"]
+                run.cycles = [tuple(c) for c in fields["cycles"]]
+                yield run
+            return
+    rng = random.Random(seed)
+    if not cases:
+        for _ in range(runs):
+            yield generate(rng, cycles)
+        return
+    made = [generate(rng, cycles) for _ in range(runs)]
+    cases.write_text(json.dumps({"shape": shape, "runs": [
+        {"input": r.input, "out": r.out, "status": r.status, "cycles": r.cycles}
+        for r in made]}), "utf-8")
+    yield from made
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seed", type=int, default=None)
@@ -291,16 +320,18 @@ def main():
     parser.add_argument("--crlf", action="store_true", help="expect CR LF line ends (Windows)")
     parser.add_argument("--utf8", action="store_true",
                         help="type and expect UTF-8 (a UTF-8 terminal, the web page)")
+    parser.add_argument("--cases", type=pathlib.Path, default=None,
+                        help="keep the dialogues here, and read them from here next time")
     parser.add_argument("command", nargs="+")
     args = parser.parse_args()
+    if args.cases and args.seed is None:
+        parser.error("--cases needs --seed")
     encoding = "utf-8" if args.utf8 else "latin-1"
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(2 ** 32)
     print(f"differential: seed {seed}, {args.runs} runs of {args.cycles} cycles: "
           f"{' '.join(args.command)}", flush=True)
-    rng = random.Random(seed)
     total = 0
-    for number in range(1, args.runs + 1):
-        run = generate(rng, args.cycles)
+    for number, run in enumerate(dialogues(seed, args.runs, args.cycles, args.cases), 1):
         data = " ".join(run.input).encode(encoding)
         expected = "".join(run.out).encode(encoding)
         if args.crlf:

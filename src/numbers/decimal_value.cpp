@@ -30,6 +30,26 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr std::uint64_t kPowersOfTenInt[] = {1,      10,      100,      1000,     10000,
+                                             100000, 1000000, 10000000, 100000000};
+
+// Reads the digits from `p` on (not past `end`) into m, as m = 10 m + digit each, and gives where
+// they end: eight bytes at a time while [p, end) holds eight more, so that a number's length costs
+// no branch per digit.
+template <class Integer>
+const char* readDigits(const char* p, const char* const end, Integer& m) {
+  for (; end - p >= 8;) {
+    const std::uint64_t eight = loadEight(p);
+    const int n = firstMarked(~bytesWithin(eight, '0', '9' + 1) & (0x80 * kEachByte));
+    if (n == 0) return p;  // (digitsValue takes at least one digit)
+    m = m * kPowersOfTenInt[n] + digitsValue(eight, n);
+    p += n;
+    if (n < 8) return p;
+  }
+  for (; p < end && isDigit(*p); ++p) m = 10 * m + static_cast<unsigned>(*p - '0');
+  return p;
+}
+
 // Where doubles are evaluated as doubles, m / 10^k for integers m <= 2^53 and k <= 22 is exact: two
 // exact doubles and one correctly rounded division.
 constexpr bool kExactDivision = FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1;
@@ -37,8 +57,6 @@ constexpr bool kExactDivision = FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1;
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr std::uint64_t kPowersOfTenInt[] = {1,      10,      100,      1000,     10000,
-                                             100000, 1000000, 10000000, 100000000};
 
 // (Not in the web build, where the page carries every byte of the program.)
 #if defined(__SIZEOF_INT128__) && !defined(__EMSCRIPTEN__)
@@ -89,18 +107,8 @@ double wideQuotient(std::uint64_t m, int k) { return quotientValue(m, k); }
                                          int decimals) {
   if (digits > 38 || decimals > kMostWideDecimals) return std::numeric_limits<double>::quiet_NaN();
   Uint128 m = 0;
-  for (const char* p = first; p < last;) {
-    if (*p == '.') {
-      ++p;
-    } else if (last - p >= 8) {
-      const std::uint64_t eight = loadEight(p);
-      const int n = firstMarked(~bytesWithin(eight, '0', '9' + 1) & (0x80 * kEachByte));
-      m = m * kPowersOfTenInt[n] + digitsValue(eight, n);
-      p += n;
-    } else {
-      m = 10 * m + static_cast<unsigned>(*p++ - '0');
-    }
-  }
+  const char* const point = readDigits(first, last, m);
+  if (point < last) readDigits(point + 1, last, m);
   if (m > std::uint64_t{1} << 53) return quotientValue(m, decimals);
   // Leading zeros: the value of the digits left is one exact division.
   return decimals <= 22
@@ -126,26 +134,14 @@ ScannedDecimal scanDecimal(const char* const first, const char* const end) {
   if (p < end && (*p == '+' || *p == '-')) ++p;
   // The digits as one integer, the point left out; past 19 digits it wraps, and is not used.
   std::uint64_t m = 0;
-  // Reads a run of digits into m and gives their number: eight bytes at a time while the buffer
-  // holds eight more, so that a number's length costs no branch per digit.
-  const auto run = [&] {
-    const char* const start = p;
-    for (; end - p >= 8;) {
-      const std::uint64_t eight = loadEight(p);
-      const int n = firstMarked(~bytesWithin(eight, '0', '9' + 1) & (0x80 * kEachByte));
-      if (n == 0) return p - start;
-      m = m * kPowersOfTenInt[n] + digitsValue(eight, n);
-      p += n;
-      if (n < 8) return p - start;
-    }
-    for (; p < end && isDigit(*p); ++p) m = 10 * m + static_cast<unsigned>(*p - '0');
-    return p - start;
-  };
-  std::ptrdiff_t digits = run();
+  const char* const integral = p;
+  p = readDigits(p, end, m);
+  std::ptrdiff_t digits = p - integral;
   std::ptrdiff_t decimals = 0;
   if (p < end && *p == '.') {
-    ++p;
-    decimals = run();
+    const char* const fraction = ++p;
+    p = readDigits(p, end, m);
+    decimals = p - fraction;
     digits += decimals;
   }
   if (digits == 0 || p == end || *p == 'e' || *p == 'E') return {0, 0};
