@@ -2,8 +2,9 @@
 //
 // Size: the page gzipped (-9), and what each of its inline pieces costs in it.
 //
-// Start-up: the time from navigation start to the first prompt's text in the page, against the
-// first contentful paint of a blank page that shows one line of text, in the same browser, at 1x
+// Start-up: the time from navigation start to the first prompt's text in the page (or to the
+// page's first contentful paint, when the text was there before it), against the first
+// contentful paint of a blank page that shows one line of text, in the same browser, at 1x
 // and at 4x CPU throttling (CDP Emulation.setCPUThrottlingRate: 4x as a mid-range phone), in
 // `rounds` alternating rounds (each loads both pages at both rates, which comes first taking
 // turns), each one's median and their ratio. Then where the time goes, from Chromium's trace of
@@ -101,12 +102,12 @@ async function load(browser, url, rate, { prompt = false, trace = null } = {}) {
   if (prompt) await page.evaluateOnNewDocument(watchPrompt, PROMPT);
   if (trace) await page.tracing.start({ path: trace, categories: TRACE_CATEGORIES });
   await page.goto(url);
-  let time;
+  let time = await page.evaluate(firstContentfulPaint);
   if (prompt) {
+    // The prompt is seen at the page's first paint when it was in the page before it; after it,
+    // from when it is in the page.
     await page.waitForFunction(() => window.benchPrompt !== undefined, { timeout: 60000 });
-    time = await page.evaluate(() => window.benchPrompt);
-  } else {
-    time = await page.evaluate(firstContentfulPaint);
+    time = Math.max(time, await page.evaluate(() => window.benchPrompt));
   }
   if (trace) await page.tracing.stop();
   await page.close();

@@ -4,8 +4,9 @@ style and script, the program's runtime script (these three minified by esbuild)
 WebAssembly inline, and a Content-Security-Policy that allows exactly these inline pieces and
 WebAssembly, nothing else.
 Its icon, desktop/'s SVG, is inline too (a data: address, which its policy allows as an image).
-The WebAssembly and its runtime are in the head, read before the page has a body to lay out:
-the page's first frame comes after its script has run the program to its first prompt.
+The program's opening (what it writes before it first reads: its banner and first prompt) is in
+the page's transcript as the program writes it, from a run of the program under Node: the first
+frame shows it without the program, which starts after that frame, behind the page's content.
 The answer keys are made from the list of units, tests/units.json.
 
 With --site, the page is the web site's index.html (scripts/web-site.py): it also links the
@@ -86,6 +87,32 @@ def wasm_text(program):
     return "".join(chr(code + 256 if code in (0, 13, 60) else code) for code in codes)
 
 
+# Runs the program under Node (the runtime's path, then the WebAssembly's) until it first reads,
+# and writes what it wrote to standard output.
+OPENING_RUN = """
+const [runtime, program] = process.argv.slice(1);
+const out = [];
+require(runtime)({
+  wasmBinary: require("fs").readFileSync(program),
+  konverterOutput: (fd, bytes) => fd === 1 && out.push(Buffer.from(bytes)),
+  konverterInput: () => {
+    process.stdout.write(Buffer.concat(out), () => process.exit(0));
+    return new Promise(() => {});
+  },
+  print: (text) => process.stderr.write(text + "\\n"),
+  printErr: (text) => process.stderr.write(text + "\\n"),
+});
+"""
+
+
+def opening(runtime, program):
+    """What the program writes before it first reads, as the page shows it (UTF-8)."""
+    done = subprocess.run(["node", "-e", OPENING_RUN, str(pathlib.Path(runtime).resolve()),
+                           str(pathlib.Path(program).resolve())],
+                          capture_output=True, check=True, timeout=600)
+    return done.stdout.decode("utf-8")
+
+
 def single_head():
     """The single page's icon, in the page itself: a browser asks no file or address for it."""
     svg = base64.b64encode(ICON.read_bytes()).decode()
@@ -112,8 +139,10 @@ def main():
     keys, rows = answer_keys()
     style = inline(minified(rows + (WEB / "page.css").read_text(), "css"), "style")
     page = inline(minified((WEB / "page.js").read_text(), "js"), "script")
+    runtime_path = runtime
     runtime = inline(minified(quiet_exit(pathlib.Path(runtime).read_text()), "js"), "script")
     wasm = wasm_text(pathlib.Path(program).read_bytes())
+    first_text = escape(opening(runtime_path, program), quote=False)
     # No source of anything but the page's own inline pieces; WebAssembly compiled from bytes.
     csp = ("default-src 'none'; "
            f"script-src {source_hash(runtime)} {source_hash(page)} 'wasm-unsafe-eval'; "
@@ -125,7 +154,7 @@ def main():
              "Töötab sinu brauseris, ühtki faili ega võrku kasutamata.")
     pieces = {"CSP": csp, "VERSION": version, "STYLE": style, "WASM": wasm, "RUNTIME": runtime,
               "PAGE": page, "HEAD": SITE_HEAD if site else single_head(), "WHERE": where,
-              "KEYS": keys}
+              "KEYS": keys, "OPENING": first_text}
     # One pass, so that no piece's text is read as a placeholder.
     html = re.sub(r"@([A-Z]+)@", lambda m: pieces[m.group(1)], html)
     pathlib.Path(output).write_text(html, encoding="utf-8")

@@ -11,29 +11,31 @@
   const ended = document.getElementById("ended");
   const keys = document.getElementById("keys");
   // The program's WebAssembly, in the page as a character for each byte (scripts/web-page.py
-  // says how), compiled once for every run. Compiled and instantiated at once, the program runs
-  // to its first prompt while this script runs, before the page is first painted; where a browser
-  // allows no module this size to be compiled so on its main thread, it is compiled meanwhile.
-  const wasm = (() => {
+  // says how), compiled once for every run, when the first run starts. Compiled and instantiated
+  // at once; where a browser allows no module this size to be compiled so on its main thread, it
+  // is compiled meanwhile.
+  let program = null;
+  function compiled() {
+    if (program) return program;
     const text = document.getElementById("wasm").textContent;
-    const bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; i++) bytes[i] = (text.charCodeAt(i) - 1) & 255;
-    return bytes;
-  })();
-  let program;
-  try {
-    program = new WebAssembly.Module(wasm);
-  } catch {
-    program = WebAssembly.compile(wasm);
+    const wasm = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) wasm[i] = (text.charCodeAt(i) - 1) & 255;
+    try {
+      program = new WebAssembly.Module(wasm);
+    } catch {
+      program = WebAssembly.compile(wasm);
+    }
+    performance.mark("konverter-decoded");
+    return program;
   }
-  performance.mark("konverter-decoded");
   const encoder = new TextEncoder();
 
   // Standard input: bytes handed over (a line with its line end, a pasted block), read in order.
+  // What is typed before the program first reads waits here for it.
   let queue = [];
   let inputEnded = false;
   let waiting = null; // the program's pending read: resolves with its bytes
-  let decoder;
+  let decoder = new TextDecoder("utf-8");
   let firstPrompt = true;
 
   // Text for the transcript goes in once a frame, and whenever the program waits or ends: a long
@@ -67,6 +69,35 @@
     first = 0;
     lines = 1;
     atLineStart = true;
+  }
+
+  // The program's opening, its banner and first prompt, is in the page as it comes
+  // (scripts/web-page.py has the program write it), so that the first frame shows it while the
+  // program itself starts after that frame. The program's own writing of it is matched against it
+  // and not shown again; anything else it writes replaces it.
+  let opening = transcript.textContent;
+  let openingMatched = "";
+  if (opening !== "") {
+    const ends = opening.split("\n").length - 1;
+    kept.push({ node: transcript.firstChild, lines: ends, lineStart: true });
+    lines += ends;
+    atLineStart = opening.endsWith("\n");
+  }
+
+  // What the program writes, for the transcript.
+  function written(text) {
+    if (opening !== "") {
+      if (opening.startsWith(text)) {
+        opening = opening.slice(text.length);
+        openingMatched += text;
+        return;
+      }
+      // Not the opening in the page (a page built from another program): the program's bytes win.
+      clear();
+      text = openingMatched + text;
+      opening = "";
+    }
+    show(text);
   }
 
   // Where the last `count` line ends of `text` begin: its start when it has fewer.
@@ -288,7 +319,6 @@
   document.getElementById("terminal").addEventListener("click", () => {
     if (!line.disabled && window.getSelection().isCollapsed) line.focus();
   });
-  again.addEventListener("click", start);
 
   // The program's end: once only (the runtime may report it again while it unwinds).
   function finish(message) {
@@ -312,27 +342,33 @@
     if (event.error && event.error.name === "ExitStatus") event.preventDefault();
   });
 
-  function start() {
-    queue = [];
-    inputEnded = false;
-    waiting = null;
-    decoder = new TextDecoder("utf-8");
-    pending = "";
-    clear();
-    ended.hidden = true;
-    again.hidden = true;
-    line.value = "";
-    fit();
-    takeInput(true);
-    endInput.disabled = false;
+  // A run of the program. The first takes the page as it is, with what was typed meanwhile; each
+  // one after starts anew.
+  function start(anew) {
+    if (anew) {
+      queue = [];
+      inputEnded = false;
+      waiting = null;
+      decoder = new TextDecoder("utf-8");
+      pending = "";
+      opening = "";
+      clear();
+      ended.hidden = true;
+      again.hidden = true;
+      line.value = "";
+      fit();
+      takeInput(true);
+      endInput.disabled = false;
+    }
     document.body.dataset.state = "running";
+    const module = compiled();
     createKonverter({
       instantiateWasm: (imports, receive) => {
         let instance;
         try {
-          instance = new WebAssembly.Instance(program, imports);
+          instance = new WebAssembly.Instance(module, imports);
         } catch {
-          Promise.resolve(program)
+          Promise.resolve(module)
             .then((module) => WebAssembly.instantiate(module, imports))
             .then(receive, () => finish("Programm katkes."));
           return {};
@@ -349,18 +385,24 @@
           waiting = { resolve, n };
           wake();
         }),
-      konverterOutput: (fd, bytes) => show(decoder.decode(bytes, { stream: true })),
+      konverterOutput: (fd, bytes) => written(decoder.decode(bytes, { stream: true })),
       onExit: (status) => finish(`Programm lõpetas töö, väljumiskood ${status}.`),
       onAbort: () => finish("Programm katkes."),
       print: (text) => show(`${text}\n`),
       printErr: (text) => show(`${text}\n`),
     }).catch(() => finish("Programm katkes."));
-    // Focused once the program has written its prompt (it has, unless compiling went on in the
-    // background): focused before, the page would be laid out once more without it.
     line.focus();
   }
 
-  start();
+  again.addEventListener("click", () => start(true));
+  // The page takes input from its first frame on: what is typed before the program reads waits.
+  takeInput(true);
+  endInput.disabled = false;
+  // The first run starts once the page's first frame is painted (a task queued from the frame's
+  // animation callback runs after its paint): that frame needs none of the program's work. A
+  // hidden page paints no frame, and starts at once.
+  if (document.visibilityState === "hidden") start(false);
+  else requestAnimationFrame(() => setTimeout(() => start(false)));
 
   // Served as the web site (its page links the manifest), the page has its service worker keep the
   // site for use offline and as an installed app. The single page, from a file or from anywhere,

@@ -19,9 +19,10 @@ import {
   transcript,
   typeLine,
   waiting,
+  watchPage,
   withCheckedPage,
 } from "./browser.mjs";
-import { promptInView } from "./common.mjs";
+import { promptInView, tap } from "./common.mjs";
 
 const t = golden.texts;
 const browser = testBrowser();
@@ -57,6 +58,41 @@ test("the README's session typed key by key shows a terminal's transcript, statu
     assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 1.");
     assert.equal((await programOutput(page)).status, 1);
   }));
+
+test("the first frame shows the banner and prompt before the program runs; what is typed meanwhile waits for it", async () => {
+  const page = await browser().newPage();
+  try {
+    const { problems } = watchPage(page);
+    await page.evaluateOnNewDocument(tap);
+    // The page's animation frames are held until released: the program starts after the first.
+    await page.evaluateOnNewDocument(() => {
+      const held = [];
+      const request = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (callback) => held.push(callback);
+      window.releaseFrames = () => {
+        window.requestAnimationFrame = request;
+        for (const callback of held.splice(0)) request(callback);
+      };
+    });
+    await page.goto(url);
+    assert.equal(await transcript(page), t.banner + t.askQuantity, "in the page as it comes");
+    assert.equal(await page.evaluate(() => document.body.dataset.state), undefined);
+    await page.focus("#line");
+    await page.keyboard.type("5");
+    await page.keyboard.press("Enter");
+    await page.evaluate(() => window.releaseFrames());
+    await waiting(page);
+    await typeLine(page, "KB");
+    await typeLine(page, "B");
+    await typeLine(page, "N");
+    await ended(page);
+    assert.equal(await transcript(page), readmeTranscript, "the opening once, then the session");
+    assert.equal((await programOutput(page)).status, 1);
+    assert.deepEqual(problems, [], "errors in the browser's console");
+  } finally {
+    await page.close();
+  }
+});
 
 test("the golden sessions give the native program's bytes in UTF-8, from file:// and http://", async () => {
   // A static web server on loopback, serving the page whatever the path and query.
