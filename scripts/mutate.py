@@ -536,6 +536,7 @@ def page_env(worker):
     home.mkdir(exist_ok=True)
     return dict(os.environ, HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
                 XDG_CACHE_HOME=str(home / ".cache"), NODE_PATH="/usr/share/nodejs",
+                KONVERTER_WAIT_SCALE="0.25",
                 KONVERTER_NODE_MODULES=str(ROOT / "build" / "web" / "npm" / "node_modules"))
 
 
@@ -556,16 +557,50 @@ def build_page(worker):
     return True
 
 
+def first_failure(cmd, cwd, env, limit):
+    """Runs a browser test file until its first failing test (node --test's report says "not ok"
+    at the start of a line), its end, or `limit` seconds: the failure's line, "no end", or None
+    when every test passed. The browser goes with the test runner (its process group)."""
+    with subprocess.Popen(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                          start_new_session=True) as proc:
+        def stop():
+            try:
+                os.killpg(proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        timer = threading.Timer(limit, stop)
+        timer.start()
+        failure = None
+        try:
+            for text in proc.stdout:
+                if text.startswith(b"not ok"):
+                    failure = text.decode(errors="replace").strip()
+                    break
+            if failure is None:
+                proc.wait()  # (the timer ends a runner that does not end)
+        finally:
+            timed_out = not timer.is_alive()
+            timer.cancel()
+            status = proc.poll()
+            stop()  # what is left: a browser, a failing runner
+            proc.wait()
+        if failure:
+            return failure
+        if timed_out:
+            return "no end"
+        return None if status == 0 else f"status {status}"
+
+
 def page_tests(worker, names, seconds):
     for name in names:
         limit = SLOWDOWN * seconds.get(name, 60) + MARGIN
-        try:
-            done = run(["node", "--test", f"tests/web/{name}.test.mjs"], cwd=worker.src,
-                       timeout=limit, env=page_env(worker))
-        except subprocess.TimeoutExpired:
+        failure = first_failure(["node", "--test", f"tests/web/{name}.test.mjs"], worker.src,
+                                page_env(worker), limit)
+        if failure == "no end":
             return "killed", f"{name}: no end in {limit:.0f} s"
-        if done.returncode != 0:
-            return "killed", f"{name}: failed"
+        if failure:
+            return "killed", f"{name}: {failure[:120]}"
     return "survived", ""
 
 

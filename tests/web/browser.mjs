@@ -118,11 +118,17 @@ export async function withCheckedPage(browser, url, body, { viewport, requests: 
   }
 }
 
+// How long a test waits for the program to wait or to end: far above what a busy machine needs
+// (under a second, and seconds for a long paste). Mutation testing (scripts/mutate.py), which
+// knows its machine, takes a quarter (KONVERTER_WAIT_SCALE=0.25), so that a mutant that stops the
+// program fails in seconds.
+export const waitLimit = (ms) => ms * Number(process.env.KONVERTER_WAIT_SCALE ?? 1);
+
 // Waits until the program waits for input, or has ended.
 export function waiting(page) {
   return page.waitForFunction(
     () => ["waiting", "ended"].includes(document.body.dataset.state),
-    { timeout: 60000 },
+    { timeout: waitLimit(60000) },
   );
 }
 
@@ -139,7 +145,7 @@ export const endText = (page) =>
 
 export function ended(page) {
   return page.waitForFunction(() => document.body.dataset.state === "ended", {
-    timeout: 300000,
+    timeout: waitLimit(300000),
   });
 }
 

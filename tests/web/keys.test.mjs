@@ -23,6 +23,7 @@ import {
   typeLine,
   units,
   waiting,
+  waitLimit,
   withCheckedPage,
 } from "./browser.mjs";
 
@@ -48,7 +49,7 @@ async function tap(page, word) {
     (before) =>
       document.getElementById("transcript").textContent.length > before &&
       ["waiting", "ended"].includes(document.body.dataset.state),
-    { timeout: 60000 },
+    { timeout: waitLimit(60000) },
     before,
   );
 }
