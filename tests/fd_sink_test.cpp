@@ -87,8 +87,9 @@ bool wholeUtf8(const std::string& packet) {
 
 TEST(FdSink, AConsoleGetsNoCharacterCutByAFullBuffer) {
   // Each write is one packet, so the reader sees where every write began and ended. The 64 KiB
-  // buffer fills inside a 2-, 3- or 4-byte character at each possible place, or just after one.
-  const std::string characters[] = {"\xC3\xB5", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+  // buffer fills inside a 2-, 3- or 4-byte character at each possible place, or just after one;
+  // the 3- and 4-byte leads from their lowest (0xE0, 0xF0) on.
+  const std::string characters[] = {"\xC3\xB5", "\xE2\x82\xAC", "\xE0\xA4\x85", "\xF0\x9F\x98\x80"};
   for (const std::string& c : characters) {
     for (std::size_t cut = 1; cut <= c.size(); ++cut) {
       int fds[2];

@@ -18,27 +18,37 @@ namespace konverter {
 namespace {
 
 TEST(FdSource, AReadInterruptedWhileWaitingIsRetried) {
+  // A blocking read waits in the read; a non-blocking one finds nothing (EAGAIN) and waits until
+  // the input is ready. Nothing is written until the reader is seen waiting.
+  const struct {
+    const char* name;
+    int flags;
+  } rows[] = {{"blocking", 0}, {"non-blocking", O_NONBLOCK}};
   const InterruptingSignal signal;
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const pid_t reader = getpid();
-  const pid_t user = fork();
-  if (user == 0) {
+  for (const auto& r : rows) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(fcntl(fds[0], F_SETFL, r.flags), 0);
+    const pid_t reader = getpid();
+    const pid_t user = fork();
+    if (user == 0) {
+      close(fds[0]);
+      InterruptingSignal::interrupt(reader);
+      _exit(write(fds[1], "5 KB B n", 8) == 8 ? 0 : 1);
+    }
+    close(fds[1]);
+    MemorySink prompts;
+    FdSource in(fds[0], prompts);
+    std::string got;
+    while (in.fill(0)) {
+      got.append(in.next, in.end);
+      in.next = in.end;
+    }
     close(fds[0]);
-    InterruptingSignal::interrupt(reader);
-    _exit(write(fds[1], "5 KB B n", 8) == 8 ? 0 : 1);
+    EXPECT_EQ(waitFor(user), 0) << r.name;
+    EXPECT_EQ(got, "5 KB B n") << r.name;
+    EXPECT_EQ(in.error(), 0) << r.name;
   }
-  close(fds[1]);
-  MemorySink prompts;
-  FdSource in(fds[0], prompts);
-  std::string got;
-  while (in.fill(0)) {
-    got.append(in.next, in.end);
-    in.next = in.end;
-  }
-  close(fds[0]);
-  EXPECT_EQ(waitFor(user), 0);
-  EXPECT_EQ(got, "5 KB B n");
 }
 
 // The master side of a pseudo-terminal whose terminal side was closed: its reads fail with EIO.
