@@ -119,6 +119,14 @@ class Terminal {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Once the program has ended: checks that it wrote nothing after what the screen should show,
+  // reading to the terminal's end (its other side closed with the program).
+  void expectScreenEnds() {
+    if (failed_) return;
+    readUntil([] { return false; });
+    EXPECT_EQ(screen_, want_) << "the program wrote more than it should have";
+  }
+
  private:
   // Reads what the program writes until `done` or kScreenDeadline; notes how long after the last
   // keys the screen was done.
@@ -263,6 +271,30 @@ void withFile(const std::string& contents, const std::function<void(const std::s
   close(fd);
   body(name);
   unlink(name);
+}
+
+// Started by the menu entry with its input or its output not the terminal, the program has no
+// window of its own: it ends with the dialogue, saying nothing of Enter and reading no more.
+TEST(Terminal, TheMenuEntrysProgramWithAFileForInputOrOutputEndsWithTheDialogue) {
+  const std::vector<std::string> entry = menuEntryCommand();
+  ASSERT_GE(entry.size(), 2u) << "no Exec line with konverter in " KONVERTER_DESKTOP_ENTRY;
+  const std::string dialogue = kBanner + kAskQuantity + kAskUnit + kEcho + "5KB" + kEchoEnd +
+                               kAskUnit + "5.00KB" + kSame + "5120.00B" + kResultEnd + kQuestion +
+                               kReprimand;
+  withFile("5 KB B\njah\n", [&](const std::string& input) {
+    Terminal t({}, entry, nullptr, [&] { dup2(open(input.c_str(), O_RDONLY), 0); });
+    t.expectScreen(dialogue);
+    EXPECT_EQ(t.exitStatus(), 0);
+    t.expectScreenEnds();
+  });
+  withFile("", [&](const std::string& output) {
+    Terminal t({}, entry, nullptr, [&] { dup2(open(output.c_str(), O_WRONLY), 1); });
+    // The empty line would close a window that waited for Enter.
+    t.type("5 KB B\njah\n\n");
+    EXPECT_EQ(t.exitStatus(), 0);
+    std::ifstream file(output, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), dialogue);
+  });
 }
 
 TEST(Terminal, TheOutputDecidesTheFormNotTheInput) {
