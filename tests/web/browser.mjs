@@ -81,6 +81,10 @@ export function testBrowser(options) {
   return () => browser;
 }
 
+// A page may take two minutes to load: far above what a busy machine needs (Firefox beside two
+// CPU-bound processes on two cores once took over 30 s, puppeteer's own limit).
+export const loadLimit = 120000;
+
 // Collects from `page` from now on console errors and page errors in `problems`, and the address
 // of every request in `requests`.
 export function watchPage(page) {
@@ -98,7 +102,7 @@ export async function openPage(browser, url, viewport = { width: 1280, height: 8
   await page.setViewport(viewport);
   const { problems, requests } = watchPage(page);
   await page.evaluateOnNewDocument(tap);
-  await page.goto(url);
+  await page.goto(url, { timeout: loadLimit });
   await waiting(page);
   return { page, problems, requests };
 }

@@ -9,6 +9,7 @@ import {
   endText,
   ended,
   golden,
+  loadLimit,
   pageAddress as url,
   pageFile as file,
   paste,
@@ -74,7 +75,7 @@ test("the first frame shows the banner and prompt before the program runs; what 
         for (const callback of held.splice(0)) request(callback);
       };
     });
-    await page.goto(url);
+    await page.goto(url, { timeout: loadLimit });
     assert.equal(await transcript(page), t.banner + t.askQuantity, "in the page as it comes");
     assert.equal(await page.evaluate(() => document.body.dataset.state), undefined);
     await page.focus("#line");

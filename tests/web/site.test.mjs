@@ -11,6 +11,7 @@ import {
   ended,
   golden,
   launch,
+  loadLimit,
   pageUrl,
   paste,
   programOutput,
@@ -52,7 +53,7 @@ async function controlled(page) {
 const footer = (page) => page.$eval("footer", (f) => f.textContent);
 
 async function reload(page) {
-  await page.reload();
+  await page.reload({ timeout: loadLimit });
   await waiting(page);
 }
 
@@ -164,7 +165,7 @@ test("the single page registers no service worker, from file:// or from a web se
           };
         }
       });
-      await page.goto(address);
+      await page.goto(address, { timeout: loadLimit });
       await waiting(page);
       assert.equal(await page.evaluate(() => window.registrations), 0, address);
       await page.close();
