@@ -22,7 +22,8 @@ gives the same bytes) are listed in tests/mutation-survivors.json with the reaso
 the line's text and the mutated text; a run reports the others as not judged. On demand only,
 not in CI:
 
-    scripts/mutate.py [--files GLOB] [--line N] [--sample N] [--seed N] [--jobs N] [--list]
+    scripts/mutate.py [--files GLOB] [--line N] [--again RESULTS] [--sample N] [--seed N]
+                      [--jobs N] [--list] [--out DIR]
 
 The sources in the worktree are never changed.
 """
@@ -352,6 +353,40 @@ def compiled_lines(tree, root):
     return seen
 
 
+# The optimized tree of each platform, whose object code says whether a survivor is the same
+# program: the release build here, the Windows and web builds as they ship.
+OPTIMIZED = {"native": "release", "windows": "windows", "web": "web"}
+
+
+def compile_arguments(entry):
+    """A compile command of compile_commands.json without its output, dependency file and -c."""
+    args = entry.get("arguments") or shlex.split(entry["command"])
+    out, skip = [], False
+    for a in args:
+        if skip:
+            skip = False
+        elif a in ("-o", "-MF", "-MT", "-MQ"):
+            skip = True
+        elif a not in ("-c", "-MD", "-MMD"):
+            out.append(a)
+    return out
+
+
+def includers(src, name):
+    """The sources under src/ of the copy `src` that `name` goes into: itself, and what includes
+    it, directly or through other headers (#include "..." is relative to src/)."""
+    texts = {str(p.relative_to(src)): p.read_text() for p in (src / "src").rglob("*")
+             if p.suffix in (".cpp", ".h")}
+    found, todo = {name}, [name]
+    while todo:
+        header = todo.pop()[len("src/"):]
+        for other, text in texts.items():
+            if other not in found and f'#include "{header}"' in text:
+                found.add(other)
+                todo.append(other)
+    return found
+
+
 class Worker:
     """A copy of the sources and build trees of its own (build/mutate/wN): native (sanitize
     preset), and, when a mutant needs them, windows and web. A mutant is written into the copy,
@@ -363,6 +398,8 @@ class Worker:
         self.src = self.dir / "src"
         self.shared = shared
         self.trees = {}
+        self.optimized = {}  # platform -> the compile commands of its optimized tree
+        self.code = {}  # (platform, source) -> the unchanged source's object code
 
     def prepare(self):
         # The worktree's files (not build/ nor .git), copied where they differ, so that a tree
@@ -409,11 +446,51 @@ class Worker:
         original = path.read_text()
         lines = original.split("\n")
         lines[mutant.number - 1] = mutant.mutated
+        code = None
         try:
             path.write_text("\n".join(lines))
-            return plan(self)
+            verdict, why = plan(self)
+            if verdict == "survived" and mutant.file.startswith("src/"):
+                code = self.object_code(mutant, unchanged=False)
         finally:
             path.write_text(original)
+        if code is not None and code == self.object_code(mutant, unchanged=True):
+            return "equivalent", "the same optimized object code"
+        return verdict, why
+
+    def object_code(self, mutant, unchanged):
+        """The optimized object code of every source of the mutant's platform that its file goes
+        into, as the copy's file now stands, `unchanged` or mutated (None where it cannot be
+        compiled). Compiled without debug information, which records where code came from, not
+        what it does. The unchanged sources' code is kept for the run."""
+        platform = mutant.platform
+        if platform not in self.optimized:
+            tree = self.dir / OPTIMIZED[platform]
+            if platform == "native":
+                configure("release", self.src, tree)
+            else:
+                self.tree(platform)
+            self.optimized[platform] = json.loads((tree / "compile_commands.json").read_text())
+        sources = includers(self.src, mutant.file)
+        entries = [c for c in self.optimized[platform]
+                   if relative(os.path.join(c["directory"], c["file"]), self.src) in sources]
+        if not entries:
+            return None
+        code = []
+        for c in entries:
+            key = (platform, c["file"])
+            if unchanged and key in self.code:
+                code.append(self.code[key])
+                continue
+            out = self.dir / "object-code.o"
+            done = run([*compile_arguments(c), "-g0", "-c", "-o", str(out)], cwd=c["directory"],
+                       env=platform_env(platform, self.dir / platform))
+            if done.returncode != 0:
+                return None
+            code.append(out.read_bytes())
+            if unchanged:
+                self.code[key] = code[-1]
+        return code
 
 
 class Mutant:
@@ -677,7 +754,7 @@ def plan_mutants(mutants, shared, lines):
 
 
 def report(mutants, judged, seconds, jobs):
-    columns = ("killed", "survived", "judged", "uncovered", "did not compile")
+    columns = ("killed", "survived", "judged", "equivalent", "uncovered", "did not compile")
     def tally(key):
         table = collections.OrderedDict()
         for m in mutants:
@@ -690,13 +767,14 @@ def report(mutants, judged, seconds, jobs):
     for title, key in (("file", lambda m: m.file),
                        ("folder", lambda m: str(Path(m.file).parent))):
         print(f"\n{title:42}" + "".join(f"{c:>10}" for c in
-                                          ("killed", "survived", "judged", "uncovered", "no build")))
+                                          ("killed", "survived", "judged", "same code",
+                                           "uncovered", "no build")))
         total = collections.Counter()
         for name, row in tally(key).items():
             total.update(row)
             print(f"{name:42}" + "".join(f"{row[c]:10}" for c in columns))
         print(f"{'all':42}" + "".join(f"{total[c]:10}" for c in columns))
-    tested = [m for m in mutants if m.verdict in ("killed", "survived")]
+    tested = [m for m in mutants if m.verdict in ("killed", "survived", "equivalent")]
     killed = sum(m.verdict == "killed" for m in mutants)
     open_ = [m for m in mutants if m.verdict in ("survived", "uncovered") and m.key not in judged]
     meaningful = killed + len(open_)
@@ -705,8 +783,10 @@ def report(mutants, judged, seconds, jobs):
           f"({len(tested) / max(seconds, 1) * 60 / jobs:.1f} per worker)")
     if meaningful:
         print(f"mutate: {killed} of {meaningful} meaningful mutants killed "
-              f"({100 * killed / meaningful:.1f}%); {len(mutants) - len(tested) - sum(m.verdict == 'uncovered' for m in mutants)} "
-              "did not compile; judged survivors left out")
+              f"({100 * killed / meaningful:.1f}%); "
+              f"{sum(m.verdict == 'did not compile' for m in mutants)} did not compile; "
+              f"{sum(m.verdict == 'equivalent' for m in mutants)} survivors with the same "
+              "optimized object code and the judged survivors left out")
     if open_:
         print("\nnot judged (a test to add, or a reason in tests/mutation-survivors.json):")
         for m in sorted(open_, key=lambda m: (m.file, m.number)):
@@ -730,6 +810,8 @@ def main():
     parser.add_argument("--sample", type=int, default=None, help="mutants to try (default: all)")
     parser.add_argument("--seed", type=int, default=None, help="of the sample")
     parser.add_argument("--jobs", type=int, default=os.cpu_count(), help="workers (default: cores)")
+    parser.add_argument("--again", type=Path, default=None,
+                        help="only the mutants that an earlier run's results.json says survived")
     parser.add_argument("--list", action="store_true", help="list the mutants, run nothing")
     parser.add_argument("--out", type=Path, default=None,
                         help="the workers' folder (default build/mutate; another for a second run)")
@@ -740,6 +822,11 @@ def main():
     files, mutants = all_mutants(args.files)
     if args.line is not None:
         mutants = [m for m in mutants if m.number == args.line]
+    if args.again is not None:
+        # By file, line text and mutated text, as the judged survivors are: the lines may move.
+        survived = {(r["file"], r["line"], r["mutant"]) for r in json.loads(args.again.read_text())
+                    if r["verdict"] in ("survived", "uncovered")}
+        mutants = [m for m in mutants if m.key in survived]
     if args.sample is not None and args.sample < len(mutants):
         mutants = random.Random(seed).sample(mutants, args.sample)
     mutants.sort(key=lambda m: (m.file, m.number))
@@ -841,7 +928,7 @@ def main():
         print(f"mutate: processor time of the builds and tests {cpu / 60:.1f} min, "
               f"{cpu / len(tested):.1f} s a mutant built; by verdict (s a mutant, wall): " +
               ", ".join(f"{v} {sum(m.seconds for m in tested if m.verdict == v) / n:.1f} ({n})"
-                        for v in ("killed", "survived", "did not compile")
+                        for v in ("killed", "survived", "equivalent", "did not compile")
                         if (n := sum(m.verdict == v for m in tested))))
     results = [{"file": m.file, "number": m.number, "change": m.change, "line": m.key[1],
                 "mutant": m.key[2], "verdict": m.verdict, "platform": m.platform, "why": m.why}

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,6 +97,27 @@ TEST(FdSource, AFailedReadEndsTheInputAndIsRememberedWhenTheDescriptorWorksAgain
     EXPECT_EQ(in.error(), r.error) << r.name;
     close(fd);
   }
+}
+
+TEST(FdSource, ANonBlockingInputWhoseWaitFailsEndsTheInput) {
+  // Nothing to read yet (EAGAIN), and the wait for input fails too: poll takes no more descriptors
+  // than the process may open, here none (EINVAL). The input ends with the read's error, and is
+  // not waited for again and again.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const rlimit none{0, limit.rlim_max};
+  MemorySink prompts;
+  FdSource in(fds[0], prompts);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  const bool filled = in.fill(0);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  EXPECT_FALSE(filled);
+  EXPECT_EQ(in.error(), EAGAIN);
+  close(fds[0]);
+  close(fds[1]);
 }
 
 // A read that gives "5".
