@@ -170,6 +170,31 @@ def mutants_of(path):
 
 
 
+def kill_tree(pid):
+    """Kills the process `pid`, its process group and every process descended from it. A browser
+    that puppeteer starts leads a session of its own, which a kill of the test runner's group
+    misses: left running, one browser a stopped test file fills the memory within an hour."""
+    parents = {}
+    for stat in Path("/proc").glob("[0-9]*/stat"):
+        try:
+            # (The command's name, in parentheses, may hold spaces.)
+            fields = stat.read_text().rsplit(")", 1)[1].split()
+        except (OSError, IndexError):
+            continue
+        parents.setdefault(int(fields[1]), []).append(int(stat.parent.name))
+    tree, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        tree.append(p)
+        todo += parents.get(p, [])
+    for p in tree:
+        for kill in (os.killpg, os.kill):
+            try:
+                kill(p, signal.SIGKILL)
+            except (ProcessLookupError, PermissionError):
+                pass
+
+
 def run(cmd, cwd=ROOT, timeout=None, env=None):
     # In a process group of its own, which goes whole on a timeout or an interrupt: a test
     # program that a mutant made hang would otherwise outlive its test runner and hold a core.
@@ -178,7 +203,7 @@ def run(cmd, cwd=ROOT, timeout=None, env=None):
         try:
             out, _ = proc.communicate(timeout=timeout)
         except BaseException:
-            os.killpg(proc.pid, signal.SIGKILL)
+            kill_tree(proc.pid)
             proc.communicate()
             raise
         return subprocess.CompletedProcess(cmd, proc.returncode, out.decode(errors="replace"))
@@ -637,15 +662,12 @@ def build_page(worker):
 def first_failure(cmd, cwd, env, limit):
     """Runs a browser test file until its first failing test (node --test's report says "not ok"
     at the start of a line), its end, or `limit` seconds: the failure's line, "no end", or None
-    when every test passed. The browser goes with the test runner (its process group)."""
+    when every test passed. The browser goes with the test runner (kill_tree)."""
     with subprocess.Popen(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                           start_new_session=True) as proc:
         def stop():
-            try:
-                os.killpg(proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+            kill_tree(proc.pid)
         timer = threading.Timer(limit, stop)
         timer.start()
         failure = None
