@@ -147,16 +147,19 @@ TEST(ReadNumber, RejectedFormsLeaveTheValueAndStopAllLaterReads) {
 }
 
 TEST(ReadWord, WordsEndOnlyAtTheSixWhitespaceBytes) {
-  MemorySource in(std::string("  KB\tb\r\nx\vy\fz \xF5\xA0q a") + '\0' + "b\x1A  ", 3);
-  Reader r(in);
-  std::string w;
-  const std::string words[] = {"KB", "b", "x", "y", "z", "\xF5\xA0q", std::string("a\0b\x1A", 4)};
-  for (const std::string& expected : words) {
-    ASSERT_TRUE(r.readWord(w));
-    EXPECT_EQ(w, expected);
+  // Read three bytes at a time, and 19 (the NUL then begins a read, as the end of the input would).
+  for (const std::size_t chunk : {3, 19}) {
+    MemorySource in(std::string("  KB\tb\r\nx\vy\fz \xF5\xA0q a") + '\0' + "b\x1A  ", chunk);
+    Reader r(in);
+    std::string w;
+    const std::string words[] = {"KB", "b", "x", "y", "z", "\xF5\xA0q", std::string("a\0b\x1A", 4)};
+    for (const std::string& expected : words) {
+      ASSERT_TRUE(r.readWord(w)) << chunk;
+      EXPECT_EQ(w, expected) << chunk;
+    }
+    EXPECT_FALSE(r.readWord(w)) << chunk;
+    EXPECT_EQ(w, std::string("a\0b\x1A", 4)) << chunk << ": a failed read changed the word";
   }
-  EXPECT_FALSE(r.readWord(w));
-  EXPECT_EQ(w, std::string("a\0b\x1A", 4)) << "a failed read changed the word";
 }
 
 TEST(ReadWord, HasNoLengthLimit) {

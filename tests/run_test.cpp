@@ -76,37 +76,55 @@ TEST(RunDialogue, EndsTheProcessOnlyWhenDeclined) {
 }
 
 // A terminal's input: each read hands the next of `lines` ("" is the end of the input, after
-// which a terminal may still give more), then the input ends.
+// which a terminal may still give more), then the input ends, or fails with `error`.
 class Typed final : public Source {
  public:
-  Typed(std::vector<std::string> lines, Sink& tied)
-      : Source(4096, &tied), lines_(std::move(lines)) {}
+  Typed(std::vector<std::string> lines, int error, Sink& tied)
+      : Source(4096, &tied), lines_(std::move(lines)), error_(error) {}
   std::size_t reads = 0;
 
  private:
   std::size_t readSome(char* p, std::size_t n) override {
-    if (reads++ >= lines_.size()) return 0;
-    return lines_[reads - 1].copy(p, n);
+    if (reads++ < lines_.size()) return lines_[reads - 1].copy(p, n);
+    if (error_ != 0) fail(error_);
+    return 0;
   }
   std::vector<std::string> lines_;
+  int error_;
+};
+
+// A window's screen: only what was written out, not what still waits in the buffer.
+class Screen final : public Sink {
+ public:
+  Screen() : Sink(4096) {}
+  std::string shown;
+
+ private:
+  std::size_t writeOut(const char* p, std::size_t n) override {
+    shown.append(p, n);
+    return n;
+  }
 };
 
 // In a window of its own the run waits for a line typed after the dialogue, unless the user
-// declined; typed-ahead words do not close the window.
+// declined; typed-ahead words do not close the window. Whatever the window shows is on its screen
+// by the time the run ends, also where the input has failed and no read drained the text.
 TEST(RunDialogue, InAWindowOfItsOwnWaitsForEnterUnlessDeclined) {
   const struct {
     const char* name;
     bool ownWindow;
     std::vector<std::string> lines;
+    int error;
     int status;
     std::string tail;
     std::size_t reads;
   } rows[] = {
-      {"reprimand", true, {"5 KB B jah more\n", "\n"}, 0, kReprimand + kCloseWindow, 2},
-      {"declined", true, {"5 KB B n\n", "\n"}, 1, kQuestion, 1},
+      {"reprimand", true, {"5 KB B jah more\n", "\n"}, 0, 0, kReprimand + kCloseWindow, 2},
+      {"declined", true, {"5 KB B n\n", "\n"}, 0, 1, kQuestion, 1},
       {"a line typed in parts",
        true,
        {"5 KB B j\n", "ab", "c\n", "\n"},
+       0,
        0,
        kReprimand + kCloseWindow,
        3},
@@ -114,24 +132,30 @@ TEST(RunDialogue, InAWindowOfItsOwnWaitsForEnterUnlessDeclined) {
        true,
        {"5 KB B\n", "", "\n"},
        0,
+       0,
        kQuestion + kReprimand + kCloseWindow,
        3},
       {"the end of the input after the text",
        true,
        {"5 KB B j\n", ""},
        0,
+       0,
        kReprimand + kCloseWindow,
        2},
-      {"a shared terminal", false, {"5 KB B jah\n", "\n"}, 0, kQuestion + kReprimand, 1},
+      {"a failed input", true, {"5 KB B\n"}, EIO, 2, kQuestion + kReprimand + kCloseWindow, 2},
+      {"a shared terminal", false, {"5 KB B jah\n", "\n"}, 0, 0, kQuestion + kReprimand, 1},
   };
   for (const auto& r : rows) {
-    MemorySink out;
-    Typed in(r.lines, out);
+    Screen out;
+    Typed in(r.lines, r.error, out);
     Streams io{in, out};
     io.ownWindow = r.ownWindow;
+    std::FILE* err = std::tmpfile();
+    io.err = err;
     exited = -1;
     EXPECT_EQ(runDialogue(io, [](int status) { exited = status; }), r.status) << r.name;
-    EXPECT_TRUE(out.str().ends_with(r.tail)) << r.name;
+    std::fclose(err);
+    EXPECT_TRUE(out.shown.ends_with(r.tail)) << r.name;
     EXPECT_EQ(in.reads, r.reads) << r.name;
   }
 }
