@@ -833,7 +833,8 @@ def main():
     parser.add_argument("--seed", type=int, default=None, help="of the sample")
     parser.add_argument("--jobs", type=int, default=os.cpu_count(), help="workers (default: cores)")
     parser.add_argument("--again", type=Path, default=None,
-                        help="only the mutants that an earlier run's results.json says survived")
+                        help="an earlier run's results.json: its verdicts kept but for survivors "
+                        "and the mutants it did not see, which run again")
     parser.add_argument("--list", action="store_true", help="list the mutants, run nothing")
     parser.add_argument("--out", type=Path, default=None,
                         help="the workers' folder (default build/mutate; another for a second run)")
@@ -844,11 +845,15 @@ def main():
     files, mutants = all_mutants(args.files)
     if args.line is not None:
         mutants = [m for m in mutants if m.number == args.line]
+    kept = {}
     if args.again is not None:
-        # By file, line text and mutated text, as the judged survivors are: the lines may move.
-        survived = {(r["file"], r["line"], r["mutant"]) for r in json.loads(args.again.read_text())
-                    if r["verdict"] in ("survived", "uncovered")}
-        mutants = [m for m in mutants if m.key in survived]
+        # An earlier run's verdicts, by file, line text and mutated text (as the judged survivors
+        # are: the lines may move). A mutant it killed, or that had the same code or did not
+        # compile, keeps its verdict; one that survived it, and one it did not see (a line added
+        # or changed since), runs again.
+        for r in json.loads(args.again.read_text()):
+            if r["verdict"] not in ("survived", "uncovered"):
+                kept[(r["file"], r["line"], r["mutant"])] = r
     if args.sample is not None and args.sample < len(mutants):
         mutants = random.Random(seed).sample(mutants, args.sample)
     mutants.sort(key=lambda m: (m.file, m.number))
@@ -896,6 +901,10 @@ def main():
                 sys.exit(f"mutate: {name}.test.mjs fails on the unchanged page ({why})")
             shared.js_seconds[name] = time.time() - begun
     plan_mutants(mutants, shared, lines)
+    for m in mutants:
+        if m.key in kept:
+            m.verdict, m.platform = kept[m.key]["verdict"], kept[m.key]["platform"]
+            m.why = "as in the earlier run"
 
     # Every worker's trees built before the clock starts (in parallel: a tree a core).
     needed = sorted({m.platform for m in mutants if m.verdict is None} - {"page"}
@@ -906,6 +915,9 @@ def main():
     for platform in needed:
         differential_cases(workers[0], shared, platform)
     todo = collections.deque(m for m in mutants if m.verdict is None)
+    if kept:
+        print(f"mutate: {sum(m.key in kept for m in mutants)} verdicts as in {args.again}",
+              flush=True)
     print(f"mutate: {len(todo)} to build and test, "
           f"{sum(m.verdict == 'uncovered' for m in mutants)} on lines no test runs, "
           f"{sum(m.verdict == 'did not compile' for m in mutants)} on lines no platform compiles "
