@@ -28,6 +28,17 @@
     performance.mark("konverter-decoded");
     return program;
   }
+  // The program's runtime (createKonverter), in the page as text that the parser does not run:
+  // it is run when the first run starts, after the first frame, which so waits for none of it.
+  // Run as an inline script of its own, it is allowed by its hash in the page's policy.
+  let runtimeRan = false;
+  function runRuntime() {
+    if (runtimeRan) return;
+    runtimeRan = true;
+    const script = document.createElement("script");
+    script.textContent = document.getElementById("runtime").textContent;
+    document.head.append(script);
+  }
   const encoder = new TextEncoder();
 
   // Standard input: bytes handed over (a line with its line end, a pasted block), read in order.
@@ -362,6 +373,7 @@
     }
     document.body.dataset.state = "running";
     const module = compiled();
+    runRuntime();
     createKonverter({
       instantiateWasm: (imports, receive) => {
         let instance;
