@@ -410,12 +410,12 @@
   // The page takes input from its first frame on: what is typed before the program reads waits.
   takeInput(true);
   endInput.disabled = false;
-  // The first run starts once the page's first frame is on the screen: after that frame's
-  // animation callback, when the browser reports the frame's first contentful paint. So the
-  // frame needs none of the program's work, nor does the program's work (the runtime, compiling,
-  // the run to its first read) hold up the frame's way to the screen after its paint, as it did
-  // when it came right after the paint (a task queued from the animation callback). A browser that
-  // reports no paint timing starts so, and one that has not reported the paint in FIRST_PAINT_MS
+  // The first run starts once the page's first frame is on the screen: after that frame's paint
+  // (a task queued from its animation callback runs after it), when the browser reports the
+  // frame's first contentful paint. So the frame needs none of the program's work (the runtime,
+  // compiling, the run to its first read), nor does that work hold the painted frame up on its
+  // way to the screen, as it did when it came right after the paint. A browser that reports no
+  // paint timing starts after the paint, and one that has not reported it in FIRST_PAINT_MS
   // starts all the same. A hidden page paints no frame, and starts at once.
   const FIRST_PAINT_MS = 500;
   function afterFirstPaint(run) {
@@ -438,7 +438,7 @@
     setTimeout(once, FIRST_PAINT_MS);
   }
   if (document.visibilityState === "hidden") start(false);
-  else requestAnimationFrame(() => afterFirstPaint(() => start(false)));
+  else requestAnimationFrame(() => setTimeout(() => afterFirstPaint(() => start(false))));
 
   // Served as the web site (its page links the manifest), the page has its service worker keep the
   // site for use offline and as an installed app. The single page, from a file or from anywhere,
