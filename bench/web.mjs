@@ -31,12 +31,12 @@ const bytes = (n) => n.toLocaleString("en");
 // What each inline piece of the page costs gzipped, alone.
 {
   const html = readFileSync(file, "utf8");
-  const scripts = [...html.matchAll(/<script>(.*?)<\/script>/gs)].map((m) => m[1]);
-  const runtime = (text) => /var createKonverter\b/.test(text);
+  // The page's data blocks (the WebAssembly, the runtime that the page's script runs) by id.
+  const block = (id) => html.match(new RegExp(`<script type="[^"]*" id="${id}">(.*?)</script>`, "s"))[1];
   const pieces = [
-    ["WebAssembly", html.match(/<script type="application\/octet-stream" id="wasm">(.*?)<\/script>/s)[1]],
-    ["runtime script", scripts.find(runtime)],
-    ["page's script", scripts.find((text) => !runtime(text))],
+    ["WebAssembly", block("wasm")],
+    ["runtime script", block("runtime")],
+    ["page's script", html.match(/<script>(.*?)<\/script>/s)[1]],
     ["style", html.match(/<style>(.*?)<\/style>/s)[1]],
     ["icon", html.match(/<link rel="icon" href="(data:[^"]*)"/)?.[1] ?? ""],
   ];

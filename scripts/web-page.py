@@ -7,6 +7,8 @@ Its icon, desktop/'s SVG, is inline too (a data: address, which its policy allow
 The program's opening (what it writes before it first reads: its banner and first prompt) is in
 the page's transcript as the program writes it, from a run of the program under Node: the first
 frame shows it without the program, which starts after that frame, behind the page's content.
+The runtime is there as text the parser does not run, which the page's script runs when the
+program starts; the policy allows it by its hash as it allows the page's script.
 The answer keys are made from the list of units, tests/units.json.
 
 With --site, the page is the web site's index.html (scripts/web-site.py): it also links the

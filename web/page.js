@@ -28,6 +28,17 @@
     performance.mark("konverter-decoded");
     return program;
   }
+  // The program's runtime (createKonverter), in the page as text that the parser does not run:
+  // it is run when the first run starts, after the first frame, which so waits for none of it.
+  // Run as an inline script of its own, it is allowed by its hash in the page's policy.
+  let runtimeRan = false;
+  function runRuntime() {
+    if (runtimeRan) return;
+    runtimeRan = true;
+    const script = document.createElement("script");
+    script.textContent = document.getElementById("runtime").textContent;
+    document.head.append(script);
+  }
   const encoder = new TextEncoder();
 
   // Standard input: bytes handed over (a line with its line end, a pasted block), read in order.
@@ -362,6 +373,7 @@
     }
     document.body.dataset.state = "running";
     const module = compiled();
+    runRuntime();
     createKonverter({
       instantiateWasm: (imports, receive) => {
         let instance;
@@ -398,11 +410,35 @@
   // The page takes input from its first frame on: what is typed before the program reads waits.
   takeInput(true);
   endInput.disabled = false;
-  // The first run starts once the page's first frame is painted (a task queued from the frame's
-  // animation callback runs after its paint): that frame needs none of the program's work. A
-  // hidden page paints no frame, and starts at once.
+  // The first run starts once the page's first frame is on the screen: after that frame's paint
+  // (a task queued from its animation callback runs after it), when the browser reports the
+  // frame's first contentful paint. So the frame needs none of the program's work (the runtime,
+  // compiling, the run to its first read), nor does that work hold the painted frame up on its
+  // way to the screen, as it did when it came right after the paint. A browser that reports no
+  // paint timing starts after the paint, and one that has not reported it in FIRST_PAINT_MS
+  // starts all the same. A hidden page paints no frame, and starts at once.
+  const FIRST_PAINT_MS = 500;
+  function afterFirstPaint(run) {
+    let ran = false;
+    const once = () => {
+      if (ran) return;
+      ran = true;
+      run();
+    };
+    if (!PerformanceObserver.supportedEntryTypes?.includes("paint")) {
+      setTimeout(once);
+      return;
+    }
+    const painted = new PerformanceObserver((list) => {
+      if (list.getEntriesByName("first-contentful-paint").length === 0) return;
+      painted.disconnect();
+      once();
+    });
+    painted.observe({ type: "paint", buffered: true });
+    setTimeout(once, FIRST_PAINT_MS);
+  }
   if (document.visibilityState === "hidden") start(false);
-  else requestAnimationFrame(() => setTimeout(() => start(false)));
+  else requestAnimationFrame(() => setTimeout(() => afterFirstPaint(() => start(false))));
 
   // Served as the web site (its page links the manifest), the page has its service worker keep the
   // site for use offline and as an installed app. The single page, from a file or from anywhere,
