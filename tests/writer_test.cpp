@@ -184,8 +184,8 @@ TEST(Writer, ANumberWrittenAgainIsWrittenAsBefore) {
 }
 
 TEST(Writer, ANumberWrittenAgainAfterADrainIsWrittenAsBefore) {
-  // The writer copies the last number's text from where it wrote it in the sink's buffer: not
-  // once the buffer has been drained and written over, alone or in a line.
+  // The writer keeps the last number's text: it holds once the sink's buffer has been drained and
+  // written over, alone or in a line.
   MemorySink buf;
   Writer w(buf);
   w.useFixed();

@@ -12,7 +12,6 @@ Sink::Sink(std::size_t size) : next(nullptr), end(nullptr), buf_(new char[size])
 }
 
 bool Sink::drain() {
-  ++drains_;
   char* const begin = buf_.get();
   std::size_t kept = 0;
   if (error_ == 0 && next != begin) {

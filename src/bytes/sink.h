@@ -29,10 +29,6 @@ class Sink {
   // The errno of the first failed write, or 0.
   int error() const { return error_; }
 
-  // How many times the buffer has been drained: bytes put since a count are where they were put
-  // while it stays the same.
-  std::size_t drains() const { return drains_; }
-
  protected:
   // A buffer of `size` bytes, not cleared: only what is put is ever read from it.
   explicit Sink(std::size_t size);
@@ -49,7 +45,6 @@ class Sink {
   std::unique_ptr<char[]> buf_;
   std::size_t size_;
   int error_ = 0;
-  std::size_t drains_ = 0;
 };
 
 }  // namespace konverter

@@ -31,28 +31,19 @@ void Writer::putNumber(Write write) {
 }
 
 void Writer::number(double x) {
-  if (out_.end - out_.next >= static_cast<std::ptrdiff_t>(kNumberRoom)) {
-    out_.next = numberAt(out_.next, x);
-  } else {
-    // Written aside and then put, maybe across a drain: not a text for numberAt() to copy.
-    char buf[kNumberRoom];
-    char* const end = numberAt(buf, x);
-    lastSize_ = 0;
-    put(std::string_view(buf, static_cast<std::size_t>(end - buf)));
-  }
+  putNumber([this, x](char* first) { return numberAt(first, x); });
 }
 
 char* Writer::newNumberAt(char* first, double x) {
-  static_assert(kLastRoom <= kNumberRoom);
   if (!fixed_) return generalSix(first, x);
   char* const end = fixedTwo(first, x);
+  // Kept whole, as numberAt() copies it: the room holds the text and more.
   lastSize_ = static_cast<std::size_t>(end - first);
-  if (lastSize_ > kLastRoom) {
+  if (lastSize_ > sizeof last_) {
     lastSize_ = 0;
   } else {
     std::memcpy(&lastBits_, &x, sizeof x);
-    lastAt_ = first;
-    lastDrains_ = out_.drains();
+    std::memcpy(last_, first, sizeof last_);
   }
   return end;
 }

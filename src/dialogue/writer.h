@@ -106,22 +106,17 @@ class Writer {
   void write(const Number& n) { number(n.x); }
   void write(const Product& p) { product(p.x, p.factor); }
   // Writes x as number() does at `first`, which has kNumberRoom bytes of room. The number written
-  // last in fixed notation, again (a cycle writes the quantity twice), is copied from where it
-  // was written in the sink's buffer, while the sink has not drained since: kLastRoom bytes at
-  // once, a copy of a fixed size, of which only the text counts. (Copied later rather than kept
-  // aside at once: bytes loaded right after they were stored, in other pieces than stored, wait
-  // for the stores to finish.)
+  // last in fixed notation, again (a cycle writes the quantity twice), is copied from last_: all
+  // of it at once, a copy of a fixed size, of which only the text counts.
   char* numberAt(char* first, double x) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &x, sizeof bits);
-    if (!fixed_ || lastSize_ == 0 || bits != lastBits_ || out_.drains() != lastDrains_) {
-      return newNumberAt(first, x);
-    }
-    std::memmove(first, lastAt_, kLastRoom);  // the text may be close enough to overlap
+    if (!fixed_ || lastSize_ == 0 || bits != lastBits_) return newNumberAt(first, x);
+    std::memcpy(first, last_, sizeof last_);
     return first + lastSize_;
   }
-  // numberAt() for any other number; a number in fixed notation whose text fits in kLastRoom is
-  // remembered where it is written, for numberAt() to copy.
+  // numberAt() for any other number; a number in fixed notation is kept in last_ when its text
+  // fits.
   char* newNumberAt(char* first, double x);
   // Puts the text that `write(char* first)` writes at a place with kNumberRoom bytes of room:
   // straight into the sink's buffer when it has that room.
@@ -132,15 +127,12 @@ class Writer {
   TextForm form_;
   TypedToUtf8 typed_;
   bool fixed_ = false;
-  // The last number written in fixed notation into the sink's buffer, by its bits, and where its
-  // text is, at the sink's count of drains then (none while lastSize_ is 0). Its room holds every
-  // integer below 2^126, which is written exactly, with its sign and decimals; the buffer has
-  // that room after it, as it had kNumberRoom.
-  static constexpr std::size_t kLastRoom = 48;
+  // The last number written in fixed notation, by its bits, and its text (none while lastSize_
+  // is 0): room for every integer below 2^126, which is written exactly, with its sign and
+  // decimals.
   std::uint64_t lastBits_ = 0;
   std::size_t lastSize_ = 0;
-  const char* lastAt_ = nullptr;
-  std::size_t lastDrains_ = 0;
+  char last_[48] = {};
 };
 
 }  // namespace konverter
