@@ -91,6 +91,10 @@ TEST(FixedTwo, HardValues) {
       {-0.006, "-0.01", true},
       {0x1p-7, "0.01", true},
       {0x1p-8, "0.00", true},
+      // Each side of the smallest values whose shift right fixedTwoExact takes as it is (63).
+      {0x1p-13, "0.00", true},
+      {std::nextafter(0x1p-13, 0.0), "0.00", true},
+      {-std::nextafter(0x1p-13, 0.0), "-0.00", true},
       {1e-300, "0.00", true},
       {-1e-300, "-0.00", true},
       {0x1p-1022, "0.00", true},

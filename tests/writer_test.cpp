@@ -183,6 +183,22 @@ TEST(Writer, ANumberWrittenAgainIsWrittenAsBefore) {
   EXPECT_EQ(inLine.str(), expected);
 }
 
+TEST(Writer, ANumberWrittenAgainAfterADrainIsWrittenAsBefore) {
+  // The writer keeps the last number's text: it holds once the sink's buffer has been drained and
+  // written over, alone or in a line.
+  MemorySink buf;
+  Writer w(buf);
+  w.useFixed();
+  w.number(12345.67);
+  buf.drain();
+  w.text("written over");
+  w.number(12345.67);
+  buf.drain();
+  w.text("written over");
+  w.line(Writer::Number{12345.67}, std::string_view("."));
+  EXPECT_EQ(buf.str(), "12345.67written over12345.67written over12345.67.");
+}
+
 TEST(Writer, ALineWritesWhatItsPiecesWriteOneByOne) {
   // In both forms, with a buffer of any room: the line in one stretch or piece by piece.
   for (const TextForm form : {TextForm::Latin1, TextForm::Utf8}) {

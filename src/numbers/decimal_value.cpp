@@ -38,7 +38,8 @@ constexpr std::uint64_t kPowersOfTenInt[] = {1,      10,      100,      1000,   
 // no branch per digit. (Inlined where it is called: as a call it costs the short numbers of the
 // dialogue some 5% of their cycle.)
 template <class Integer>
-[[gnu::always_inline]] inline const char* readDigits(const char* p, const char* const end, Integer& m) {
+[[gnu::always_inline]] inline const char* readDigits(const char* p, const char* const end,
+                                                     Integer& m) {
   for (; end - p >= 8;) {
     const std::uint64_t eight = loadEight(p);
     const int n = firstMarked(~bytesWithin(eight, '0', '9' + 1) & (0x80 * kEachByte));

@@ -28,10 +28,11 @@ void eightDigits(char* first, std::uint64_t v) {
 
 // Writes the digits of v < 10^8, without leading zeros (0 as one digit), at `first`, and returns
 // their end: eight bytes, of which the leading zeros' count, from the digits' bits, tells how
-// many are the text, with no branch on v's size.
+// many are the text, with no branch on v's size. (The bit set in the last byte keeps at least one
+// digit, 0's, and spares countr_zero the test for no bit at all, a branch on whether v is 0.)
 char* leadingDigits(char* first, std::uint64_t v) {
   const std::uint64_t digits = eightDigitValues(v);
-  const int zeros = std::min(std::countr_zero(digits) / 8, 7);
+  const int zeros = std::countr_zero(digits | std::uint64_t{1} << 56) / 8;
   storeEight(first, (digits + '0' * kEachByte) >> (8 * zeros));
   return first + 8 - zeros;
 }
@@ -139,10 +140,12 @@ char* fixedTwoExact(char* first, double x) {
   if (shift >= 0) {
     if (shift >= 64 || m25 > std::numeric_limits<std::uint64_t>::max() >> shift) return nullptr;
     hundredths = m25 << shift;
-  } else if (shift > -64) {
+  } else {
     // Adding just under half rounds up what is above half; adding the quotient's lowest bit as
-    // well rounds half up just when the quotient is odd. The sum stays below 2^58 + 2^62.
-    const int right = -shift;
+    // well rounds half up just when the quotient is odd. The sum stays below 2^58 + 2^62. A
+    // shift past 63 is taken as 63, which gives the same 0 (25m < 2^58 is below half of 2^63),
+    // with no branch on how small the value is.
+    const int right = std::min(-shift, 63);
     const std::uint64_t odd = m25 >> right & 1;
     hundredths = (m25 + (std::uint64_t{1} << (right - 1)) - 1 + odd) >> right;
   }
