@@ -467,8 +467,10 @@ class Worker:
         return tree
 
     def test(self, mutant, plan):
+        # The file as the mutants were made from it, not as the copy holds it: a copy may have been
+        # put back by an earlier run that was ended, or the worktree changed since.
         path = self.src / mutant.file
-        original = path.read_text()
+        original = mutant.text
         lines = original.split("\n")
         lines[mutant.number - 1] = mutant.mutated
         code = None
@@ -522,6 +524,7 @@ class Mutant:
     def __init__(self, file, number, change, original, mutated):
         self.file, self.number, self.change = file, number, change
         self.original, self.mutated = original, mutated
+        self.text = None  # the whole file's text, unchanged
         self.key = (file, original.strip(), mutated.strip())
         self.platform = "native"
         self.tests = None  # the native tests that run its line; None: all of them
@@ -727,10 +730,12 @@ def all_mutants(pattern):
     files = [p for p in files if fnmatch.fnmatch(str(p.relative_to(ROOT)), pattern)]
     result = []
     for path in files:
-        lines = path.read_text().split("\n")
+        text = path.read_text()
+        lines = text.split("\n")
         for number, change, mutated in mutants_of(path):
-            result.append(Mutant(str(path.relative_to(ROOT)), number, change,
-                                 lines[number - 1], mutated))
+            m = Mutant(str(path.relative_to(ROOT)), number, change, lines[number - 1], mutated)
+            m.text = text
+            result.append(m)
     return files, result
 
 
