@@ -272,6 +272,14 @@ test("the transcript keeps the last 10,000 lines exactly: none more, none fewer,
     end = await kept(page);
     assert.ok(end.lines <= SCROLLBACK && end.lines > SCROLLBACK - 100, `${end.lines} lines`);
     assert.ok(end.end, "the transcript is not the end of what was shown");
+    // A long session in pieces short of the bound: more than 4096 blocks of lines leave in all.
+    for (let piece = 0; piece < 30; piece++) {
+      await paste(page, spaces.slice(piece, piece + SCROLLBACK - 100).join("\n"));
+      await enter();
+    }
+    end = await kept(page);
+    assert.ok(end.lines <= SCROLLBACK && end.lines > SCROLLBACK - 100, `${end.lines} lines`);
+    assert.ok(end.end, "the transcript is not the end of what was shown");
   }));
 
 test("an unknown unit typed with õ is echoed as typed; markup typed stays text", () =>
