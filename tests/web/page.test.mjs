@@ -263,8 +263,10 @@ test("the transcript keeps the last 10,000 lines exactly: none more, none fewer,
     await page.evaluate(() => {
       window.requestAnimationFrame = () => 0;
     });
-    const spaces = Array.from({ length: SCROLLBACK - 2 }, (_, i) => " ".repeat(1 + (i % 40)));
-    const long = ["", "", ...spaces].map((l) => `${l}\n`).join("");
+    // Lines of blanks only, which the program skips, each of its own: a number in spaces and tabs.
+    const blank = (n) => ` ${n.toString(2).replaceAll("0", " ").replaceAll("1", "\t")}`;
+    const blanks = (from, count) => Array.from({ length: count }, (_, i) => blank(from + i));
+    const long = ["", "", ...blanks(0, SCROLLBACK - 2)].map((l) => `${l}\n`).join("");
     await paste(page, long);
     await waiting(page);
     assert.ok((await kept(page)).text === long.slice(1), "not the piece's last 10,000 lines");
@@ -274,7 +276,7 @@ test("the transcript keeps the last 10,000 lines exactly: none more, none fewer,
     assert.ok(end.end, "the transcript is not the end of what was shown");
     // A long session in pieces short of the bound: more than 4096 blocks of lines leave in all.
     for (let piece = 0; piece < 30; piece++) {
-      await paste(page, spaces.slice(piece, piece + SCROLLBACK - 100).join("\n"));
+      await paste(page, blanks(SCROLLBACK * (piece + 1), SCROLLBACK - 100).join("\n"));
       await enter();
     }
     end = await kept(page);
