@@ -101,20 +101,27 @@ test("the first frame shows the banner and prompt before the program runs; what 
     assert.equal(await transcript(page), t.banner + t.askQuantity, "in the page as it comes");
     assert.equal(await page.evaluate(() => document.body.dataset.state), undefined);
     await page.focus("#line");
-    await page.keyboard.type("5");
-    await page.keyboard.press("Enter");
+    // Two lines, read by the program's first read together.
+    for (const keys of ["5", "KB"]) {
+      await page.keyboard.type(keys);
+      await page.keyboard.press("Enter");
+    }
     await page.evaluate(() => window.releaseFrames());
     await waiting(page);
-    // The line typed is echoed in the frame the program starts after, as a terminal echoes at once.
+    // The lines typed are echoed in the frame the program starts after, as a terminal echoes at once.
     assert.deepEqual(await page.evaluate(() => window.firstFrame), [
-      `${t.banner}${t.askQuantity}5\n`,
+      `${t.banner}${t.askQuantity}5\nKB\n`,
       "not started",
     ]);
-    await typeLine(page, "KB");
     await typeLine(page, "B");
     await typeLine(page, "N");
     await ended(page);
-    assert.equal(await transcript(page), readmeTranscript, "the opening once, then the session");
+    const [opening, rest] = readmeTranscript.split(`5\n${t.askUnit}KB\n`);
+    assert.equal(
+      await transcript(page),
+      `${opening}5\nKB\n${t.askUnit}${rest}`,
+      "the opening once, then the session",
+    );
     assert.equal((await programOutput(page)).status, 1);
     assert.deepEqual(problems, [], "errors in the browser's console");
   } finally {
