@@ -2,16 +2,19 @@
 // Run by scripts/test-web.sh: node --test tests/web/page.test.mjs (the page in build/web).
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
+import path from "node:path";
 import http from "node:http";
 import { test } from "node:test";
 import {
+  dialogue,
   endText,
   ended,
   golden,
   loadLimit,
   pageAddress as url,
   pageFile as file,
+  pageUrl,
   paste,
   programOutput,
   readmeTranscript,
@@ -44,6 +47,16 @@ const caretAfterText = (page) =>
     return Math.abs(text.right - input.left) < 2 && Math.abs(text.top - input.top) < 4;
   });
 
+// How many lines of the screen the transcript takes, from the terminal's top to the input line's
+// (at 1280 px no line of the program wraps): a terminal's lines, one a line end.
+const screenLines = (page) =>
+  page.evaluate(() => {
+    const terminal = document.getElementById("terminal");
+    const pitch = parseFloat(getComputedStyle(terminal).lineHeight);
+    const top = document.getElementById("line").getBoundingClientRect().top;
+    return Math.round((top - terminal.getBoundingClientRect().top) / pitch);
+  });
+
 test("the README's session typed key by key shows a terminal's transcript, status 1", () =>
   withPage(async (page) => {
     assert.equal(await transcript(page), t.banner + t.askQuantity);
@@ -56,6 +69,8 @@ test("the README's session typed key by key shows a terminal's transcript, statu
     await typeLine(page, "N");
     await ended(page);
     assert.equal(await transcript(page), readmeTranscript);
+    // Each answer beside its prompt, each line on a line of the screen of its own.
+    assert.equal(await screenLines(page), readmeTranscript.split("\n").length - 1);
     assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 1.");
     assert.equal((await programOutput(page)).status, 1);
   }));
@@ -73,25 +88,94 @@ test("the first frame shows the banner and prompt before the program runs; what 
       window.releaseFrames = () => {
         window.requestAnimationFrame = request;
         for (const callback of held.splice(0)) request(callback);
+        // What that frame shows, after the page's own callbacks.
+        request(() => {
+          window.firstFrame = [
+            document.getElementById("transcript").textContent,
+            document.body.dataset.state ?? "not started",
+          ];
+        });
       };
     });
     await page.goto(url, { timeout: loadLimit });
     assert.equal(await transcript(page), t.banner + t.askQuantity, "in the page as it comes");
     assert.equal(await page.evaluate(() => document.body.dataset.state), undefined);
     await page.focus("#line");
-    await page.keyboard.type("5");
-    await page.keyboard.press("Enter");
+    // Two lines, read by the program's first read together.
+    for (const keys of ["5", "KB"]) {
+      await page.keyboard.type(keys);
+      await page.keyboard.press("Enter");
+    }
     await page.evaluate(() => window.releaseFrames());
     await waiting(page);
-    await typeLine(page, "KB");
+    // The lines typed are echoed in the frame the program starts after, as a terminal echoes at once.
+    assert.deepEqual(await page.evaluate(() => window.firstFrame), [
+      `${t.banner}${t.askQuantity}5\nKB\n`,
+      "not started",
+    ]);
     await typeLine(page, "B");
     await typeLine(page, "N");
     await ended(page);
-    assert.equal(await transcript(page), readmeTranscript, "the opening once, then the session");
+    const [opening, rest] = readmeTranscript.split(`5\n${t.askUnit}KB\n`);
+    assert.equal(
+      await transcript(page),
+      `${opening}5\nKB\n${t.askUnit}${rest}`,
+      "the opening once, then the session",
+    );
     assert.equal((await programOutput(page)).status, 1);
     assert.deepEqual(problems, [], "errors in the browser's console");
   } finally {
     await page.close();
+  }
+});
+
+test("where the browser compiles and instantiates no module on its main thread, the page does it meanwhile", async () => {
+  const page = await browser().newPage();
+  try {
+    const { problems } = watchPage(page);
+    await page.evaluateOnNewDocument(tap);
+    await page.evaluateOnNewDocument(() => {
+      const refuse = () => {
+        throw new RangeError("not on the main thread");
+      };
+      WebAssembly.Module = refuse;
+      WebAssembly.Instance = refuse;
+    });
+    await page.goto(url, { timeout: loadLimit });
+    await waiting(page);
+    for (const keys of ["5", "KB", "B", "N"]) await typeLine(page, keys);
+    await ended(page);
+    assert.equal(await transcript(page), readmeTranscript);
+    assert.equal((await programOutput(page)).status, 1);
+    assert.deepEqual(problems, [], "errors in the browser's console");
+  } finally {
+    await page.close();
+  }
+});
+
+test("a page whose opening is not the program's shows the program's bytes", async () => {
+  const html = readFileSync(file, "utf8");
+  const opening = /(<span id="transcript"[^>]*>)([^<]*)</;
+  assert.equal(html.match(opening)[2], t.banner + t.askQuantity);
+  // Another opening, and one that goes on after the program's.
+  for (const [name, other] of [
+    ["other", t.banner.replace("Pelmorastik", "Pelmorastiq") + t.askQuantity],
+    ["longer", `${t.banner}${t.askQuantity}~`],
+  ]) {
+    const stale = path.join(path.dirname(file), `konverter-opening-${name}.html`);
+    writeFileSync(stale, html.replace(opening, (_, span) => `${span}${other}<`));
+    await withPage(
+      async (page) => {
+        await page.keyboard.down("Control");
+        await page.keyboard.press("d");
+        await page.keyboard.up("Control");
+        await ended(page);
+        const { bytes, status } = await programOutput(page);
+        assert.equal(await transcript(page), bytes.toString("utf8"), name);
+        assert.equal(status, 0);
+      },
+      { address: pageUrl(stale) },
+    );
   }
 });
 
@@ -133,6 +217,78 @@ test("Ctrl-D ends the input: the reprimand and status 0", () =>
     const text = await transcript(page);
     assert.ok(text.endsWith(t.unknown + t.question + t.reprimand), text);
     assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 0.");
+  }));
+
+// The transcript's bound, as the hint under it states it: a terminal's scrollback.
+const SCROLLBACK = 10000;
+// The transcript's text and lines, and whether it is the end of all the page has shown (every
+// piece added to it since the test began to count them), from the start of one of its lines.
+const kept = (page) =>
+  page.evaluate(() => {
+    const text = document.getElementById("transcript").textContent;
+    const whole = window.konverterShown.join("");
+    const at = whole.length - text.length;
+    const end = whole.endsWith(text) && whole[at - 1] === "\n";
+    return { text, lines: text.split("\n").length, end };
+  });
+
+test("the transcript keeps the last 10,000 lines exactly: none more, none fewer, in order", () =>
+  withPage(async (page) => {
+    await page.evaluate(() => {
+      const transcript = document.getElementById("transcript");
+      const shown = (window.konverterShown = [transcript.textContent]);
+      new MutationObserver((records) => {
+        for (const r of records) for (const n of r.addedNodes) shown.push(n.textContent);
+      }).observe(transcript, { childList: true });
+    });
+    const enter = async () => {
+      await page.keyboard.press("Enter");
+      await waiting(page);
+    };
+    // A dialogue short of the bound, then 5 handed over without a line end (Ctrl+D), then empty
+    // lines up to the bound: all of it stays.
+    await paste(page, dialogue(1300, "y"));
+    await waiting(page);
+    await page.keyboard.type("5");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("d");
+    await page.keyboard.up("Control");
+    await waiting(page);
+    const short = await kept(page);
+    assert.ok(short.lines < SCROLLBACK - 100, `${short.lines} lines`);
+    await paste(page, "\n".repeat(SCROLLBACK - short.lines));
+    await waiting(page);
+    assert.equal((await kept(page)).lines, SCROLLBACK);
+    // One more line: the oldest lines leave, a whole block of them at most.
+    await enter();
+    let end = await kept(page);
+    assert.ok(end.lines <= SCROLLBACK && end.lines > SCROLLBACK - 100, `${end.lines} lines`);
+    assert.ok(end.end, "the transcript is not the end of what was shown");
+    // From here on no frame is painted: what comes is shown when the program waits, at once. A
+    // piece longer than the bound by itself leaves its last 10,000 lines: it begins with two empty
+    // lines, of which the second is the oldest kept.
+    await page.evaluate(() => {
+      window.requestAnimationFrame = () => 0;
+    });
+    // Lines of blanks only, which the program skips, each of its own: a number in spaces and tabs.
+    const blank = (n) => ` ${n.toString(2).replaceAll("0", " ").replaceAll("1", "\t")}`;
+    const blanks = (from, count) => Array.from({ length: count }, (_, i) => blank(from + i));
+    const long = ["", "", ...blanks(0, SCROLLBACK - 2)].map((l) => `${l}\n`).join("");
+    await paste(page, long);
+    await waiting(page);
+    assert.ok((await kept(page)).text === long.slice(1), "not the piece's last 10,000 lines");
+    await enter();
+    end = await kept(page);
+    assert.ok(end.lines <= SCROLLBACK && end.lines > SCROLLBACK - 100, `${end.lines} lines`);
+    assert.ok(end.end, "the transcript is not the end of what was shown");
+    // A long session in pieces short of the bound: more than 4096 blocks of lines leave in all.
+    for (let piece = 0; piece < 30; piece++) {
+      await paste(page, blanks(SCROLLBACK * (piece + 1), SCROLLBACK - 100).join("\n"));
+      await enter();
+    }
+    end = await kept(page);
+    assert.ok(end.lines <= SCROLLBACK && end.lines > SCROLLBACK - 100, `${end.lines} lines`);
+    assert.ok(end.end, "the transcript is not the end of what was shown");
   }));
 
 test("an unknown unit typed with õ is echoed as typed; markup typed stays text", () =>

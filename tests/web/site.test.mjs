@@ -103,6 +103,10 @@ test("offline after the first visit: the README's session typed key by key, stat
     // Nothing the page asked for reached the server. After a navigation the browser itself looks
     // for a new worker (sw.js), outside the page's offline mode, at a moment of its own: offline
     // that look fails and changes nothing, so whether it came yet is no part of the verdict.
+    // Any address in the site's scope is the page, offline too.
+    await page.goto(`${server.origin}/start?from=app`, { timeout: loadLimit });
+    await waiting(page);
+    assert.equal(await transcript(page), t.banner + t.askQuantity);
     const asked = server.asked.slice(before).filter((file) => file !== "/sw.js");
     assert.deepEqual(asked, [], "the server was asked while offline");
     await page.setOfflineMode(false);
