@@ -207,9 +207,44 @@ test("the golden sessions give the native program's bytes in UTF-8, from file://
   }
 });
 
+// The input line's text and width, and whether the program still waits with its input open.
+const inputLine = (page) =>
+  page.evaluate(() => {
+    const line = document.getElementById("line");
+    const open =
+      document.body.dataset.state === "waiting" && !document.getElementById("end-input").disabled;
+    return { value: line.value, width: line.style.width, open };
+  });
+
 test("Ctrl-D ends the input: the reprimand and status 0", () =>
   withPage(async (page) => {
-    await typeLine(page, "5");
+    // A paste goes in once, after what was typed before the caret; its last line stays on the line.
+    await page.keyboard.type("5dd");
+    await page.keyboard.press("ArrowLeft");
+    await page.keyboard.press("ArrowLeft");
+    await paste(page, "\n");
+    await waiting(page);
+    assert.deepEqual(await inputLine(page), { value: "dd", width: "3ch", open: true });
+    assert.ok((await transcript(page)).endsWith(`${t.askQuantity}5\n${t.askUnit}`));
+    // Ctrl alone, another Ctrl key and a plain d do not act as Ctrl-D.
+    await page.keyboard.down("Control");
+    await page.keyboard.press("b");
+    await page.keyboard.up("Control");
+    await page.keyboard.type("d");
+    assert.deepEqual(await inputLine(page), { value: "ddd", width: "4ch", open: true });
+    // Ctrl-D with text hands it over as it stands, the browser's own Ctrl+D prevented.
+    await page.evaluate(() => {
+      window.ctrlD = [];
+      document.addEventListener("keydown", (e) => {
+        if (e.ctrlKey && e.key === "d") window.ctrlD.push(e.defaultPrevented);
+      });
+    });
+    await page.keyboard.down("Control");
+    await page.keyboard.press("d");
+    await page.keyboard.up("Control");
+    await waiting(page);
+    assert.deepEqual(await inputLine(page), { value: "", width: "2ch", open: true });
+    assert.ok((await transcript(page)).endsWith(`${t.askUnit}ddd`));
     await page.keyboard.down("Control");
     await page.keyboard.press("d");
     await page.keyboard.up("Control");
@@ -217,6 +252,7 @@ test("Ctrl-D ends the input: the reprimand and status 0", () =>
     const text = await transcript(page);
     assert.ok(text.endsWith(t.unknown + t.question + t.reprimand), text);
     assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 0.");
+    assert.deepEqual(await page.evaluate(() => window.ctrlD), [true, true]);
   }));
 
 // The transcript's bound, as the hint under it states it: a terminal's scrollback.
@@ -305,17 +341,36 @@ test("an unknown unit typed with õ is echoed as typed; markup typed stays text"
 
 test("after the end the page starts again by keyboard, with a new run state", () =>
   withPage(async (page) => {
-    await typeLine(page, "1 Kb B x");
+    // A paste that leaves text on the line as the program ends.
+    await paste(page, "1 Kb B x\nab");
     await ended(page);
     assert.equal(await page.evaluate(() => document.activeElement.id), "again");
-    await page.keyboard.press("Enter");
-    await waiting(page);
-    assert.equal(await transcript(page), t.banner + t.askQuantity);
+    // A new run, nothing of the last one's left: the end's message, its button, the input line.
+    const anew = async () => {
+      await page.keyboard.press("Enter");
+      await waiting(page);
+      const state = await page.evaluate(() => ({
+        state: document.body.dataset.state,
+        ended: document.getElementById("ended").hidden,
+        again: document.getElementById("again").hidden,
+        endInput: document.getElementById("end-input").disabled,
+      }));
+      assert.deepEqual(state, { state: "waiting", ended: true, again: true, endInput: false });
+      assert.deepEqual(await inputLine(page), { value: "", width: "2ch", open: true });
+      assert.equal(await transcript(page), t.banner + t.askQuantity);
+    };
+    await anew();
     await typeLine(page, "1 Kb B n");
     await ended(page);
     // A new run: the first echo in general notation again.
     assert.ok((await transcript(page)).includes(`${t.echo}1Kb${t.echoEnd}`));
     assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 1.");
+    // A run whose input was ended, then a new one with its input open.
+    await anew();
+    await page.click("#end-input");
+    await ended(page);
+    await page.focus("#again");
+    await anew();
   }));
 
 test("light and dark follow the system", () =>
