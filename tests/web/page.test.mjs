@@ -360,15 +360,24 @@ test("after the end the page starts again by keyboard, with a new run state", ()
       assert.equal(await transcript(page), t.banner + t.askQuantity);
     };
     await anew();
-    await typeLine(page, "1 Kb B n");
+    // A paste without a line end waits on the line for more: the program is handed nothing.
+    await paste(page, "1 Kb");
+    assert.deepEqual(await inputLine(page), { value: "1 Kb", width: "5ch", open: true });
+    await typeLine(page, " B n");
     await ended(page);
+    // Enter leaves the line empty, as narrow as an empty line.
+    assert.deepEqual(await inputLine(page), { value: "", width: "2ch", open: false });
     // A new run: the first echo in general notation again.
     assert.ok((await transcript(page)).includes(`${t.echo}1Kb${t.echoEnd}`));
     assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 1.");
     // A run whose input was ended, then a new one with its input open.
     await anew();
+    // The end button hands over what is typed, and the line is left empty.
+    await page.keyboard.type("abc");
     await page.click("#end-input");
     await ended(page);
+    assert.ok((await transcript(page)).startsWith(`${t.banner}${t.askQuantity}abc`));
+    assert.deepEqual(await inputLine(page), { value: "", width: "2ch", open: false });
     await page.focus("#again");
     await anew();
   }));
