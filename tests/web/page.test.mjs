@@ -378,8 +378,25 @@ test("after the end the page starts again by keyboard, with a new run state", ()
     await ended(page);
     assert.ok((await transcript(page)).startsWith(`${t.banner}${t.askQuantity}abc`));
     assert.deepEqual(await inputLine(page), { value: "", width: "2ch", open: false });
+    const { bytes } = await programOutput(page);
+    // The same from a line over a read's 4 KiB: all of it is read.
     await page.focus("#again");
     await anew();
+    await paste(page, `${" ".repeat(5000)}abc`);
+    await page.click("#end-input");
+    await ended(page);
+    assert.deepEqual((await programOutput(page)).bytes, bytes);
+    await page.focus("#again");
+    await anew();
+    // A click in the terminal puts the focus on the input line; one between the keys does nothing.
+    await page.evaluate(() => document.activeElement.blur());
+    const { x, y } = await page.$eval("#terminal", (e) => e.getBoundingClientRect().toJSON());
+    await page.mouse.click(x + 2, y + 2);
+    assert.equal(await page.evaluate(() => document.activeElement.id), "line");
+    await page.evaluate(() =>
+      document.getElementById("keys").dispatchEvent(new MouseEvent("click", { bubbles: true })),
+    );
+    assert.deepEqual(await inputLine(page), { value: "", width: "2ch", open: true });
   }));
 
 test("light and dark follow the system", () =>
