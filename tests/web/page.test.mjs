@@ -370,6 +370,7 @@ test("after the end the page starts again by keyboard, with a new run state", ()
     // A new run: the first echo in general notation again.
     assert.ok((await transcript(page)).includes(`${t.echo}1Kb${t.echoEnd}`));
     assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 1.");
+    const session = await programOutput(page);
     // A run whose input was ended, then a new one with its input open.
     await anew();
     // The end button hands over what is typed, and the line is left empty.
@@ -378,14 +379,13 @@ test("after the end the page starts again by keyboard, with a new run state", ()
     await ended(page);
     assert.ok((await transcript(page)).startsWith(`${t.banner}${t.askQuantity}abc`));
     assert.deepEqual(await inputLine(page), { value: "", width: "2ch", open: false });
-    const { bytes } = await programOutput(page);
-    // The same from a line over a read's 4 KiB: all of it is read.
+    // That session as one line over a read's 4 KiB, ended by the button: all of it is read.
     await page.focus("#again");
     await anew();
-    await paste(page, `${" ".repeat(5000)}abc`);
+    await paste(page, `1${" ".repeat(5000)}Kb B n`);
     await page.click("#end-input");
     await ended(page);
-    assert.deepEqual((await programOutput(page)).bytes, bytes);
+    assert.deepEqual(await programOutput(page), session);
     await page.focus("#again");
     await anew();
     // A click in the terminal puts the focus on the input line; one between the keys does nothing.
