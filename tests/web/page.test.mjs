@@ -341,8 +341,8 @@ test("an unknown unit typed with õ is echoed as typed; markup typed stays text"
 
 test("after the end the page starts again by keyboard, with a new run state", () =>
   withPage(async (page) => {
-    // A paste that leaves text on the line as the program ends.
-    await paste(page, "1 Kb B x\nab");
+    // A paste that leaves text on the line, and more than a read takes unread, as the program ends.
+    await paste(page, `1 Kb B x\n${"5 KB B y\n".repeat(600)}ab`);
     await ended(page);
     assert.equal(await page.evaluate(() => document.activeElement.id), "again");
     // A new run, nothing of the last one's left: the end's message, its button, the input line.
