@@ -393,6 +393,14 @@ test("after the end the page starts again by keyboard, with a new run state", ()
     const { x, y } = await page.$eval("#terminal", (e) => e.getBoundingClientRect().toJSON());
     await page.mouse.click(x + 2, y + 2);
     assert.equal(await page.evaluate(() => document.activeElement.id), "line");
+    // Not while text of the transcript is selected, to be copied.
+    const selected = await page.evaluate(() => {
+      document.activeElement.blur();
+      window.getSelection().selectAllChildren(document.getElementById("transcript"));
+      document.getElementById("terminal").dispatchEvent(new MouseEvent("click", { bubbles: true }));
+      return [document.activeElement.id, window.getSelection().isCollapsed];
+    });
+    assert.deepEqual(selected, ["", false]);
     await page.evaluate(() =>
       document.getElementById("keys").dispatchEvent(new MouseEvent("click", { bubbles: true })),
     );
