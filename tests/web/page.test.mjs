@@ -207,9 +207,44 @@ test("the golden sessions give the native program's bytes in UTF-8, from file://
   }
 });
 
+// The input line's text and width, and whether the program still waits with its input open.
+const inputLine = (page) =>
+  page.evaluate(() => {
+    const line = document.getElementById("line");
+    const open =
+      document.body.dataset.state === "waiting" && !document.getElementById("end-input").disabled;
+    return { value: line.value, width: line.style.width, open };
+  });
+
 test("Ctrl-D ends the input: the reprimand and status 0", () =>
   withPage(async (page) => {
-    await typeLine(page, "5");
+    // A paste goes in once, after what was typed before the caret; its last line stays on the line.
+    await page.keyboard.type("5dd");
+    await page.keyboard.press("ArrowLeft");
+    await page.keyboard.press("ArrowLeft");
+    await paste(page, "\n");
+    await waiting(page);
+    assert.deepEqual(await inputLine(page), { value: "dd", width: "3ch", open: true });
+    assert.ok((await transcript(page)).endsWith(`${t.askQuantity}5\n${t.askUnit}`));
+    // Ctrl alone, another Ctrl key and a plain d do not act as Ctrl-D.
+    await page.keyboard.down("Control");
+    await page.keyboard.press("b");
+    await page.keyboard.up("Control");
+    await page.keyboard.type("d");
+    assert.deepEqual(await inputLine(page), { value: "ddd", width: "4ch", open: true });
+    // Ctrl-D with text hands it over as it stands, the browser's own Ctrl+D prevented.
+    await page.evaluate(() => {
+      window.ctrlD = [];
+      document.addEventListener("keydown", (e) => {
+        if (e.ctrlKey && e.key === "d") window.ctrlD.push(e.defaultPrevented);
+      });
+    });
+    await page.keyboard.down("Control");
+    await page.keyboard.press("d");
+    await page.keyboard.up("Control");
+    await waiting(page);
+    assert.deepEqual(await inputLine(page), { value: "", width: "2ch", open: true });
+    assert.ok((await transcript(page)).endsWith(`${t.askUnit}ddd`));
     await page.keyboard.down("Control");
     await page.keyboard.press("d");
     await page.keyboard.up("Control");
@@ -217,6 +252,7 @@ test("Ctrl-D ends the input: the reprimand and status 0", () =>
     const text = await transcript(page);
     assert.ok(text.endsWith(t.unknown + t.question + t.reprimand), text);
     assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 0.");
+    assert.deepEqual(await page.evaluate(() => window.ctrlD), [true, true]);
   }));
 
 // The transcript's bound, as the hint under it states it: a terminal's scrollback.
@@ -305,17 +341,70 @@ test("an unknown unit typed with õ is echoed as typed; markup typed stays text"
 
 test("after the end the page starts again by keyboard, with a new run state", () =>
   withPage(async (page) => {
-    await typeLine(page, "1 Kb B x");
+    // A paste that leaves text on the line, and more than a read takes unread, as the program ends.
+    await paste(page, `1 Kb B x\n${"5 KB B y\n".repeat(600)}ab`);
     await ended(page);
     assert.equal(await page.evaluate(() => document.activeElement.id), "again");
-    await page.keyboard.press("Enter");
-    await waiting(page);
-    assert.equal(await transcript(page), t.banner + t.askQuantity);
-    await typeLine(page, "1 Kb B n");
+    // A new run, nothing of the last one's left: the end's message, its button, the input line.
+    const anew = async () => {
+      await page.keyboard.press("Enter");
+      await waiting(page);
+      const state = await page.evaluate(() => ({
+        state: document.body.dataset.state,
+        ended: document.getElementById("ended").hidden,
+        again: document.getElementById("again").hidden,
+        endInput: document.getElementById("end-input").disabled,
+      }));
+      assert.deepEqual(state, { state: "waiting", ended: true, again: true, endInput: false });
+      assert.deepEqual(await inputLine(page), { value: "", width: "2ch", open: true });
+      assert.equal(await transcript(page), t.banner + t.askQuantity);
+    };
+    await anew();
+    // A paste without a line end waits on the line for more: the program is handed nothing.
+    await paste(page, "1 Kb");
+    assert.deepEqual(await inputLine(page), { value: "1 Kb", width: "5ch", open: true });
+    await typeLine(page, " B n");
     await ended(page);
+    // Enter leaves the line empty, as narrow as an empty line.
+    assert.deepEqual(await inputLine(page), { value: "", width: "2ch", open: false });
     // A new run: the first echo in general notation again.
     assert.ok((await transcript(page)).includes(`${t.echo}1Kb${t.echoEnd}`));
     assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 1.");
+    const session = await programOutput(page);
+    // A run whose input was ended, then a new one with its input open.
+    await anew();
+    // The end button hands over what is typed, and the line is left empty.
+    await page.keyboard.type("abc");
+    await page.click("#end-input");
+    await ended(page);
+    assert.ok((await transcript(page)).startsWith(`${t.banner}${t.askQuantity}abc`));
+    assert.deepEqual(await inputLine(page), { value: "", width: "2ch", open: false });
+    // That session as one line over a read's 4 KiB, ended by the button: all of it is read.
+    await page.focus("#again");
+    await anew();
+    await paste(page, `1${" ".repeat(5000)}Kb B n`);
+    await page.click("#end-input");
+    await ended(page);
+    assert.deepEqual(await programOutput(page), session);
+    await page.focus("#again");
+    await anew();
+    // A click in the terminal puts the focus on the input line; one between the keys does nothing.
+    await page.evaluate(() => document.activeElement.blur());
+    const { x, y } = await page.$eval("#terminal", (e) => e.getBoundingClientRect().toJSON());
+    await page.mouse.click(x + 2, y + 2);
+    assert.equal(await page.evaluate(() => document.activeElement.id), "line");
+    // Not while text of the transcript is selected, to be copied.
+    const selected = await page.evaluate(() => {
+      document.activeElement.blur();
+      window.getSelection().selectAllChildren(document.getElementById("transcript"));
+      document.getElementById("terminal").dispatchEvent(new MouseEvent("click", { bubbles: true }));
+      return [document.activeElement.id, window.getSelection().isCollapsed];
+    });
+    assert.deepEqual(selected, ["", false]);
+    await page.evaluate(() =>
+      document.getElementById("keys").dispatchEvent(new MouseEvent("click", { bubbles: true })),
+    );
+    assert.deepEqual(await inputLine(page), { value: "", width: "2ch", open: true });
   }));
 
 test("light and dark follow the system", () =>
