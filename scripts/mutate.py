@@ -32,6 +32,7 @@ import argparse
 import collections
 import concurrent.futures
 import fnmatch
+import functools
 import hashlib
 import json
 import os
@@ -352,18 +353,27 @@ def coverage_map():
     return data
 
 
+def compile_arguments(entry):
+    """A compile command of compile_commands.json without its output, dependency file and -c."""
+    args = entry.get("arguments") or shlex.split(entry["command"])
+    out, skip = [], False
+    for a in args:
+        if skip:
+            skip = False
+        elif a in ("-o", "-MF", "-MT", "-MQ"):
+            skip = True
+        elif a not in ("-c", "-MD", "-MMD"):
+            out.append(a)
+    return out
+
+
 def compiled_lines(tree, root):
     """file -> set of its line numbers that the tree's compiler sees after preprocessing (a line
     in a branch of #if that this platform leaves out is not there), over all the tree's sources."""
     commands = json.loads((tree / "compile_commands.json").read_text())
     seen = {}
     for c in commands:
-        args = shlex.split(c["command"])
-        if "-o" in args:
-            i = args.index("-o")
-            del args[i:i + 2]
-        args = [a for a in args if a != "-c" and not a.startswith(("-MD", "-MF", "-MT", "-MQ"))]
-        done = run(args + ["-E", "-o", "-"], cwd=c["directory"])
+        done = run(compile_arguments(c) + ["-E", "-o", "-"], cwd=c["directory"])
         current, number = None, 0
         for text in done.stdout.split("\n"):
             m = re.match(r'# (\d+) "(.*)"', text)
@@ -383,23 +393,11 @@ def compiled_lines(tree, root):
 OPTIMIZED = {"native": "release", "windows": "windows", "web": "web"}
 
 
-def compile_arguments(entry):
-    """A compile command of compile_commands.json without its output, dependency file and -c."""
-    args = entry.get("arguments") or shlex.split(entry["command"])
-    out, skip = [], False
-    for a in args:
-        if skip:
-            skip = False
-        elif a in ("-o", "-MF", "-MT", "-MQ"):
-            skip = True
-        elif a not in ("-c", "-MD", "-MMD"):
-            out.append(a)
-    return out
-
-
+@functools.lru_cache(maxsize=None)
 def includers(src, name):
     """The sources under src/ of the copy `src` that `name` goes into: itself, and what includes
-    it, directly or through other headers (#include "..." is relative to src/)."""
+    it, directly or through other headers (#include "..." is relative to src/). Kept for the run:
+    no mutant touches an #include."""
     texts = {str(p.relative_to(src)): p.read_text() for p in (src / "src").rglob("*")
              if p.suffix in (".cpp", ".h")}
     found, todo = {name}, [name]
