@@ -13,10 +13,15 @@
   // The program's WebAssembly, in the page as a character for each byte (scripts/web-page.py
   // says how), compiled once for every run, when the first run starts. Compiled and instantiated
   // at once; where a browser allows no module this size to be compiled so on its main thread, it
-  // is compiled meanwhile.
+  // is compiled meanwhile. The program's runtime (createKonverter) is in the page as text that the
+  // parser does not run, and is run here with it, after the first frame, which so waits for none
+  // of it; as an inline script of its own, it is allowed by its hash in the page's policy.
   let program = null;
   function compiled() {
     if (program) return program;
+    const runtime = document.createElement("script");
+    runtime.textContent = document.getElementById("runtime").textContent;
+    document.head.append(runtime);
     const text = document.getElementById("wasm").textContent;
     const wasm = new Uint8Array(text.length);
     for (let i = 0; i < text.length; i++) wasm[i] = (text.charCodeAt(i) - 1) & 255;
@@ -27,17 +32,6 @@
     }
     performance.mark("konverter-decoded");
     return program;
-  }
-  // The program's runtime (createKonverter), in the page as text that the parser does not run:
-  // it is run when the first run starts, after the first frame, which so waits for none of it.
-  // Run as an inline script of its own, it is allowed by its hash in the page's policy.
-  let runtimeRan = false;
-  function runRuntime() {
-    if (runtimeRan) return;
-    runtimeRan = true;
-    const script = document.createElement("script");
-    script.textContent = document.getElementById("runtime").textContent;
-    document.head.append(script);
   }
   const encoder = new TextEncoder();
 
@@ -373,7 +367,6 @@
     }
     document.body.dataset.state = "running";
     const module = compiled();
-    runRuntime();
     createKonverter({
       instantiateWasm: (imports, receive) => {
         let instance;

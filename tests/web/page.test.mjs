@@ -75,13 +75,26 @@ test("the README's session typed key by key shows a terminal's transcript, statu
     assert.equal((await programOutput(page)).status, 1);
   }));
 
-test("the first frame shows the banner and prompt before the program runs; what is typed meanwhile waits for it", async () => {
+// Opens the page in a new tab with the tap and `prepare` run before the page's own scripts, and
+// runs `body` with it; at the end, no error in the browser's console.
+async function withPreparedPage(prepare, body) {
   const page = await browser().newPage();
   try {
     const { problems } = watchPage(page);
     await page.evaluateOnNewDocument(tap);
-    // The page's animation frames are held until released: the program starts after the first.
-    await page.evaluateOnNewDocument(() => {
+    await page.evaluateOnNewDocument(prepare);
+    await page.goto(url, { timeout: loadLimit });
+    await body(page);
+    assert.deepEqual(problems, [], "errors in the browser's console");
+  } finally {
+    await page.close();
+  }
+}
+
+test("the first frame shows the banner and prompt before the program runs; what is typed meanwhile waits for it", () =>
+  // The page's animation frames are held until released: the program starts after the first.
+  withPreparedPage(
+    () => {
       const held = [];
       const request = window.requestAnimationFrame.bind(window);
       window.requestAnimationFrame = (callback) => held.push(callback);
@@ -96,62 +109,54 @@ test("the first frame shows the banner and prompt before the program runs; what 
           ];
         });
       };
-    });
-    await page.goto(url, { timeout: loadLimit });
-    assert.equal(await transcript(page), t.banner + t.askQuantity, "in the page as it comes");
-    assert.equal(await page.evaluate(() => document.body.dataset.state), undefined);
-    await page.focus("#line");
-    // Two lines, read by the program's first read together.
-    for (const keys of ["5", "KB"]) {
-      await page.keyboard.type(keys);
-      await page.keyboard.press("Enter");
-    }
-    await page.evaluate(() => window.releaseFrames());
-    await waiting(page);
-    // The lines typed are echoed in the frame the program starts after, as a terminal echoes at once.
-    assert.deepEqual(await page.evaluate(() => window.firstFrame), [
-      `${t.banner}${t.askQuantity}5\nKB\n`,
-      "not started",
-    ]);
-    await typeLine(page, "B");
-    await typeLine(page, "N");
-    await ended(page);
-    const [opening, rest] = readmeTranscript.split(`5\n${t.askUnit}KB\n`);
-    assert.equal(
-      await transcript(page),
-      `${opening}5\nKB\n${t.askUnit}${rest}`,
-      "the opening once, then the session",
-    );
-    assert.equal((await programOutput(page)).status, 1);
-    assert.deepEqual(problems, [], "errors in the browser's console");
-  } finally {
-    await page.close();
-  }
-});
+    },
+    async (page) => {
+      assert.equal(await transcript(page), t.banner + t.askQuantity, "in the page as it comes");
+      assert.equal(await page.evaluate(() => document.body.dataset.state), undefined);
+      await page.focus("#line");
+      // Two lines, read by the program's first read together.
+      for (const keys of ["5", "KB"]) {
+        await page.keyboard.type(keys);
+        await page.keyboard.press("Enter");
+      }
+      await page.evaluate(() => window.releaseFrames());
+      await waiting(page);
+      // The lines typed are echoed in the frame the program starts after, as a terminal echoes at
+      // once.
+      assert.deepEqual(await page.evaluate(() => window.firstFrame), [
+        `${t.banner}${t.askQuantity}5\nKB\n`,
+        "not started",
+      ]);
+      await typeLine(page, "B");
+      await typeLine(page, "N");
+      await ended(page);
+      const [opening, rest] = readmeTranscript.split(`5\n${t.askUnit}KB\n`);
+      assert.equal(
+        await transcript(page),
+        `${opening}5\nKB\n${t.askUnit}${rest}`,
+        "the opening once, then the session",
+      );
+      assert.equal((await programOutput(page)).status, 1);
+    },
+  ));
 
-test("where the browser compiles and instantiates no module on its main thread, the page does it meanwhile", async () => {
-  const page = await browser().newPage();
-  try {
-    const { problems } = watchPage(page);
-    await page.evaluateOnNewDocument(tap);
-    await page.evaluateOnNewDocument(() => {
+test("where the browser compiles and instantiates no module on its main thread, the page does it meanwhile", () =>
+  withPreparedPage(
+    () => {
       const refuse = () => {
         throw new RangeError("not on the main thread");
       };
       WebAssembly.Module = refuse;
       WebAssembly.Instance = refuse;
-    });
-    await page.goto(url, { timeout: loadLimit });
-    await waiting(page);
-    for (const keys of ["5", "KB", "B", "N"]) await typeLine(page, keys);
-    await ended(page);
-    assert.equal(await transcript(page), readmeTranscript);
-    assert.equal((await programOutput(page)).status, 1);
-    assert.deepEqual(problems, [], "errors in the browser's console");
-  } finally {
-    await page.close();
-  }
-});
+    },
+    async (page) => {
+      await waiting(page);
+      for (const keys of ["5", "KB", "B", "N"]) await typeLine(page, keys);
+      await ended(page);
+      assert.equal(await transcript(page), readmeTranscript);
+      assert.equal((await programOutput(page)).status, 1);
+    },
+  ));
 
 test("a page whose opening is not the program's shows the program's bytes", async () => {
   const html = readFileSync(file, "utf8");
