@@ -16,6 +16,7 @@
 #include "console/fd_source.h"
 #include "expected_text.h"
 #include "run/run.h"
+#include "scratch_file.h"
 
 namespace konverter {
 namespace {
@@ -96,7 +97,7 @@ Outcome run(Script& s) {
   script = &s;
   FdSink out(1, false, kScripted);
   FdSource in(0, out, kScripted);
-  std::FILE* err = std::tmpfile();
+  std::FILE* err = scratchFile();
   exited = -1;
   Outcome o{};
   o.status =

@@ -10,13 +10,14 @@
 
 #include "bytes/memory.h"
 #include "expected_text.h"
+#include "scratch_file.h"
 
 namespace konverter {
 namespace {
 
 // What ioErrorStatus() returns and writes, with errno holding `errnoThen` when it is called.
 std::pair<int, std::string> finish(int readError, int writeError, int errnoThen) {
-  std::FILE* err = std::tmpfile();
+  std::FILE* err = scratchFile();
   errno = errnoThen;
   const int status = ioErrorStatus(readError, writeError, err);
   std::rewind(err);
@@ -150,7 +151,7 @@ TEST(RunDialogue, InAWindowOfItsOwnWaitsForEnterUnlessDeclined) {
     Typed in(r.lines, r.error, out);
     Streams io{in, out};
     io.ownWindow = r.ownWindow;
-    std::FILE* err = std::tmpfile();
+    std::FILE* err = scratchFile();
     io.err = err;
     exited = -1;
     EXPECT_EQ(runDialogue(io, [](int status) { exited = status; }), r.status) << r.name;
