@@ -49,7 +49,7 @@ stage_release() {
 stage_static() {
   build_preset release  # compile_commands.json and the man pages
   clang-format --dry-run --Werror src/*.cpp src/*/*.h src/*/*.cpp tests/*.h \
-    tests/*.cpp fuzz/*.cpp bench/*.c
+    tests/*.cpp fuzz/*.cpp bench/*.c bench/*.cpp
   # The Windows and web sources are checked by their compilers (warnings as errors) in the MinGW
   # and Emscripten builds.
   local sources=()
