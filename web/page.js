@@ -339,14 +339,6 @@
     again.focus();
   }
 
-  // The runtime stops a program that exits by throwing its ExitStatus: an expected end.
-  window.addEventListener("unhandledrejection", (event) => {
-    if (event.reason && event.reason.name === "ExitStatus") event.preventDefault();
-  });
-  window.addEventListener("error", (event) => {
-    if (event.error && event.error.name === "ExitStatus") event.preventDefault();
-  });
-
   // A run of the program. The first takes the page as it is, with what was typed meanwhile; each
   // one after starts anew.
   function start(anew) {

@@ -158,6 +158,24 @@ test("where the browser compiles and instantiates no module on its main thread, 
     },
   ));
 
+test("a browser that reports no paint timing, or never the first paint, runs the program all the same", async () => {
+  const browsers = [
+    () =>
+      Object.defineProperty(PerformanceObserver, "supportedEntryTypes", { value: ["mark"] }),
+    () => {
+      PerformanceObserver.prototype.observe = () => {};
+    },
+  ];
+  for (const prepare of browsers) {
+    await withPreparedPage(prepare, async (page) => {
+      await waiting(page);
+      for (const keys of ["5", "KB", "B", "N"]) await typeLine(page, keys);
+      await ended(page);
+      assert.equal(await transcript(page), readmeTranscript);
+    });
+  }
+});
+
 test("a page whose opening is not the program's shows the program's bytes", async () => {
   const html = readFileSync(file, "utf8");
   const opening = /(<span id="transcript"[^>]*>)([^<]*)</;

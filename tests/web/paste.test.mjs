@@ -242,3 +242,28 @@ test("the transcript's rendered text, as a copy takes it, is what was written: n
     await page.close();
   }
 });
+
+test("lines far from the view keep their height: the page scrolls over the whole transcript", async () => {
+  const { page, problems } = await openPage(browser(), url);
+  try {
+    await paste(page, dialogue(300));
+    await ended(page);
+    const { lines, height, lineHeight, far } = await page.evaluate(() => {
+      const blocks = [...document.querySelectorAll("#transcript .lines")];
+      // The last block is laid out, and its whole lines end in a line end each.
+      const last = blocks.at(-1);
+      return {
+        lines: document.getElementById("transcript").textContent.split("\n").length,
+        height: document.getElementById("terminal").getBoundingClientRect().height,
+        lineHeight: last.getBoundingClientRect().height / (last.textContent.split("\n").length - 1),
+        far: blocks.filter((b) => b.classList.contains("far")).length,
+      };
+    });
+    assert.ok(far > 0, "no block of lines is far from the view");
+    // No line is wider than the screen here: the terminal is as high as its lines, laid out or not.
+    assert.ok(height >= (lines - 2) * lineHeight, `${height} px for ${lines} lines of ${lineHeight}`);
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
+  }
+});
