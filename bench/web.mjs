@@ -99,7 +99,9 @@ async function load(browser, url, rate, { prompt = false, trace = null } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   await page.emulateCPUThrottling(rate);
-  if (prompt) await page.evaluateOnNewDocument(watchPrompt, PROMPT);
+  // The blank page carries the same watcher (it never sees a prompt there), so that its cost is
+  // on both sides of the ratio.
+  await page.evaluateOnNewDocument(watchPrompt, PROMPT);
   if (trace) await page.tracing.start({ path: trace, categories: TRACE_CATEGORIES });
   await page.goto(url);
   let time = await page.evaluate(firstContentfulPaint);
