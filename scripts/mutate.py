@@ -853,9 +853,13 @@ def main():
         # An earlier run's verdicts, by file, line text and mutated text (as the judged survivors
         # are: the lines may move). A mutant it killed, or that had the same code or did not
         # compile, keeps its verdict; one that survived it, and one it did not see (a line added
-        # or changed since), runs again.
-        for r in json.loads(args.again.read_text()):
-            if r["verdict"] not in ("survived", "uncovered"):
+        # or changed since), runs again. Where lines of the same text share a key, any of them
+        # that survived makes them all run again: the key does not say which one it was.
+        earlier = json.loads(args.again.read_text())
+        again = {(r["file"], r["line"], r["mutant"]) for r in earlier
+                 if r["verdict"] in ("survived", "uncovered")}
+        for r in earlier:
+            if (r["file"], r["line"], r["mutant"]) not in again:
                 kept[(r["file"], r["line"], r["mutant"])] = r
     if args.sample is not None and args.sample < len(mutants):
         mutants = random.Random(seed).sample(mutants, args.sample)
