@@ -19,8 +19,8 @@ by the browser tests that use them.
 
 Survivors judged harmless (an equivalent change; a fast path switched off where the general path
 gives the same bytes) are listed in tests/mutation-survivors.json with the reason, keyed by file,
-the line's text and the mutated text; a run reports the others as not judged. On demand only,
-not in CI:
+the line's text and the mutated text (and, where the file has that line more than once, which of
+them: "occurrence", from 1); a run reports the others as not judged. On demand only, not in CI:
 
     scripts/mutate.py [--files GLOB] [--line N] [--again RESULTS] [--sample N] [--seed N]
                       [--jobs N] [--list] [--out DIR]
@@ -524,6 +524,7 @@ class Mutant:
         self.original, self.mutated = original, mutated
         self.text = None  # the whole file's text, unchanged
         self.key = (file, original.strip(), mutated.strip())
+        self.occurrence = 1  # which of the file's lines of this text it is
         self.platform = "native"
         self.tests = None  # the native tests that run its line; None: all of them
         self.verdict, self.why = None, ""
@@ -714,12 +715,18 @@ def js_plan(mutant, shared):
 
 
 def load_survivors():
+    """(file, line text, mutated text) -> the occurrences judged (None: every line of the text)."""
     if not SURVIVORS.exists():
         return {}
-    judged = {}
+    judged = collections.defaultdict(set)
     for entry in json.loads(SURVIVORS.read_text())["survivors"]:
-        judged[(entry["file"], entry["line"], entry["mutant"])] = entry["reason"]
+        judged[(entry["file"], entry["line"], entry["mutant"])].add(entry.get("occurrence"))
     return judged
+
+
+def is_judged(m, judged):
+    occurrences = judged.get(m.key, ())
+    return None in occurrences or m.occurrence in occurrences
 
 
 def all_mutants(pattern):
@@ -733,6 +740,7 @@ def all_mutants(pattern):
         for number, change, mutated in mutants_of(path):
             m = Mutant(str(path.relative_to(ROOT)), number, change, lines[number - 1], mutated)
             m.text = text
+            m.occurrence = [l.strip() for l in lines[:number]].count(m.key[1])
             result.append(m)
     return files, result
 
@@ -785,7 +793,7 @@ def report(mutants, judged, seconds, jobs):
         for m in mutants:
             row = table.setdefault(key(m), collections.Counter())
             verdict = m.verdict
-            if verdict in ("survived", "uncovered") and m.key in judged:
+            if verdict in ("survived", "uncovered") and is_judged(m, judged):
                 verdict = "judged"
             row[verdict] += 1
         return table
@@ -801,7 +809,7 @@ def report(mutants, judged, seconds, jobs):
         print(f"{'all':42}" + "".join(f"{total[c]:10}" for c in columns))
     tested = [m for m in mutants if m.verdict in ("killed", "survived", "equivalent")]
     killed = sum(m.verdict == "killed" for m in mutants)
-    open_ = [m for m in mutants if m.verdict in ("survived", "uncovered") and m.key not in judged]
+    open_ = [m for m in mutants if m.verdict in ("survived", "uncovered") and not is_judged(m, judged)]
     meaningful = killed + len(open_)
     print(f"\nmutate: {len(mutants)} mutants in {seconds / 60:.1f} min on {jobs} workers; "
           f"{len(tested)} built and tested, {len(tested) / max(seconds, 1) * 60:.1f} a minute "
@@ -817,7 +825,7 @@ def report(mutants, judged, seconds, jobs):
         for m in sorted(open_, key=lambda m: (m.file, m.number)):
             print(f"  {m.file}:{m.number}: {m.change} [{m.verdict}, {m.platform}]\n"
                   f"      {m.original.strip()}\n   -> {m.mutated.strip()}")
-    stale = [m for m in mutants if m.key in judged and m.verdict == "killed"]
+    stale = [m for m in mutants if is_judged(m, judged) and m.verdict == "killed"]
     if stale:
         print("\njudged survivors that a test kills now (take them out of the file):")
         for m in stale:
@@ -853,14 +861,15 @@ def main():
         # An earlier run's verdicts, by file, line text and mutated text (as the judged survivors
         # are: the lines may move). A mutant it killed, or that had the same code or did not
         # compile, keeps its verdict; one that survived it, and one it did not see (a line added
-        # or changed since), runs again. Where lines of the same text share a key, any of them
-        # that survived makes them all run again: the key does not say which one it was.
+        # or changed since), runs again. Results without the occurrence (older runs) key lines of
+        # the same text alike: any of them that survived makes them all run again.
         earlier = json.loads(args.again.read_text())
-        again = {(r["file"], r["line"], r["mutant"]) for r in earlier
+        again = {(r["file"], r["line"], r["mutant"], r.get("occurrence")) for r in earlier
                  if r["verdict"] in ("survived", "uncovered")}
         for r in earlier:
-            if (r["file"], r["line"], r["mutant"]) not in again:
-                kept[(r["file"], r["line"], r["mutant"])] = r
+            key = (r["file"], r["line"], r["mutant"], r.get("occurrence"))
+            if key not in again:
+                kept[key] = r
     if args.sample is not None and args.sample < len(mutants):
         mutants = random.Random(seed).sample(mutants, args.sample)
     mutants.sort(key=lambda m: (m.file, m.number))
@@ -898,19 +907,13 @@ def main():
                 shutil.copy(ROOT / "tests" / "web" / name, npm)
             must(["npm", "ci", "--ignore-scripts", "--no-audit", "--no-fund", "--loglevel=error"],
                  cwd=npm, env=dict(os.environ, npm_config_cache=str(npm / "cache")))
-        # Each browser test's time on the unchanged page, for the limits of the mutants' runs.
         if not build_page(workers[0]):
             sys.exit("mutate: the page of the unchanged sources does not build")
-        for name in sorted({n for m in mutants if m.file in JS_TESTS for n in JS_TESTS[m.file]}):
-            begun = time.time()
-            verdict, why = page_tests(workers[0], [name], {name: 120})
-            if verdict != "survived":
-                sys.exit(f"mutate: {name}.test.mjs fails on the unchanged page ({why})")
-            shared.js_seconds[name] = time.time() - begun
     plan_mutants(mutants, shared, lines)
     for m in mutants:
-        if m.key in kept:
-            m.verdict, m.platform = kept[m.key]["verdict"], kept[m.key]["platform"]
+        earlier = kept.get(m.key + (m.occurrence,)) or kept.get(m.key + (None,))
+        if earlier:
+            m.verdict, m.platform = earlier["verdict"], earlier["platform"]
             m.why = "as in the earlier run"
 
     # Every worker's trees built before the clock starts (in parallel: a tree a core).
@@ -921,9 +924,32 @@ def main():
             future.result()
     for platform in needed:
         differential_cases(workers[0], shared, platform)
+    # Each browser test's time on the unchanged page, for the limits of the mutants' runs: run by
+    # every worker at once, as the mutants' tests will be, the longest of them, so that a limit
+    # allows for the load the workers share and a test slowed by it is not taken for a hang.
+    js_names = sorted({n for m in mutants if m.verdict is None and m.file in JS_TESTS
+                       for n in JS_TESTS[m.file]})
+
+    def unchanged_times(worker):
+        if not build_page(worker):
+            sys.exit("mutate: the page of the unchanged sources does not build")
+        times = {}
+        for name in js_names:
+            begun = time.time()
+            verdict, why = page_tests(worker, [name], {name: 120})
+            if verdict != "survived":
+                sys.exit(f"mutate: {name}.test.mjs fails on the unchanged page ({why})")
+            times[name] = time.time() - begun
+        return times
+    if js_names:
+        with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
+            for times in pool.map(unchanged_times, workers):
+                for name, seconds in times.items():
+                    shared.js_seconds[name] = max(shared.js_seconds.get(name, 0), seconds)
     todo = collections.deque(m for m in mutants if m.verdict is None)
     if kept:
-        print(f"mutate: {sum(m.key in kept for m in mutants)} verdicts as in {args.again}",
+        print(f"mutate: {sum(m.why == 'as in the earlier run' for m in mutants)} verdicts as in "
+              f"{args.again}",
               flush=True)
     print(f"mutate: {len(todo)} to build and test, "
           f"{sum(m.verdict == 'uncovered' for m in mutants)} on lines no test runs, "
@@ -972,7 +998,8 @@ def main():
                         for v in ("killed", "survived", "equivalent", "did not compile")
                         if (n := sum(m.verdict == v for m in tested))))
     results = [{"file": m.file, "number": m.number, "change": m.change, "line": m.key[1],
-                "mutant": m.key[2], "verdict": m.verdict, "platform": m.platform, "why": m.why}
+                "mutant": m.key[2], "occurrence": m.occurrence, "verdict": m.verdict,
+                "platform": m.platform, "why": m.why}
                for m in mutants]
     (OUT / "results.json").write_text(json.dumps(results, indent=1))
     return 0

@@ -158,6 +158,30 @@ test("where the browser compiles and instantiates no module on its main thread, 
     },
   ));
 
+test("a run that stops before its opening ends as any run, and a new run shows the opening", () =>
+  // The first two instantiations fail: those runs stop before they write anything.
+  withPreparedPage(
+    () => {
+      WebAssembly.Instance = () => {
+        throw new RangeError("not on the main thread");
+      };
+      const instantiate = WebAssembly.instantiate;
+      let calls = 0;
+      WebAssembly.instantiate = (...args) =>
+        calls++ < 2 ? Promise.reject(new Error("refused")) : instantiate(...args);
+    },
+    async (page) => {
+      for (let run = 0; run < 2; run++) {
+        if (run > 0) await page.click("#again");
+        await ended(page);
+        assert.equal(await endText(page), "Programm katkes.", `run ${run + 1}`);
+      }
+      await page.click("#again");
+      await waiting(page);
+      assert.equal(await transcript(page), t.banner + t.askQuantity);
+    },
+  ));
+
 test("a browser that reports no paint timing, or never the first paint, runs the program all the same", async () => {
   const browsers = [
     () =>
@@ -245,7 +269,14 @@ test("Ctrl-D ends the input: the reprimand and status 0", () =>
     await page.keyboard.type("5dd");
     await page.keyboard.press("ArrowLeft");
     await page.keyboard.press("ArrowLeft");
-    await paste(page, "\n");
+    // Pasted as paste() does, the browser's own paste prevented: the page puts it on the line.
+    const allowed = await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData("text/plain", "\n");
+      const event = new ClipboardEvent("paste", { clipboardData: data, cancelable: true });
+      return document.getElementById("line").dispatchEvent(event);
+    });
+    assert.equal(allowed, false, "the browser's own paste was not prevented");
     await waiting(page);
     assert.deepEqual(await inputLine(page), { value: "dd", width: "3ch", open: true });
     assert.ok((await transcript(page)).endsWith(`${t.askQuantity}5\n${t.askUnit}`));

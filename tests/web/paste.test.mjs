@@ -200,13 +200,15 @@ test("while a long paste is read, the end of input button still answers: the rep
     });
     assert.equal(before.state, "running");
     await page.mouse.click(before.x, before.y);
-    // The click is taken at once, while the program goes on reading what was pasted.
+    // The click is taken at once, while the program goes on reading what was pasted; the focus
+    // goes back to the input line, as before the click.
     assert.deepEqual(
       await page.evaluate(() => [
         document.getElementById("end-input").disabled,
         document.body.dataset.state,
+        document.activeElement.id,
       ]),
-      [true, "running"],
+      [true, "running", "line"],
     );
     await ended(page);
     const end = await finalState(page);
