@@ -154,7 +154,8 @@ export function ended(page) {
 }
 
 // Pastes `text` into the input line, as a person pastes a block. Firefox gives a paste event that
-// a script makes no data: there the text goes to the clipboard and Ctrl+V pastes it.
+// a script makes no data: there the text goes to the clipboard and Ctrl+V pastes it. Elsewhere
+// returns whether the browser's own paste would have gone ahead (false: the page prevented it).
 export async function paste(page, text) {
   if ((await page.browser().version()).toLowerCase().startsWith("firefox")) {
     await page.evaluate((t) => navigator.clipboard.writeText(t), text);
@@ -164,10 +165,10 @@ export async function paste(page, text) {
     await page.keyboard.up("Control");
     return;
   }
-  await page.evaluate((t) => {
+  return page.evaluate((t) => {
     const data = new DataTransfer();
     data.setData("text/plain", t);
-    document
+    return document
       .getElementById("line")
       .dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, cancelable: true }));
   }, text);

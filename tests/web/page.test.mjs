@@ -269,14 +269,8 @@ test("Ctrl-D ends the input: the reprimand and status 0", () =>
     await page.keyboard.type("5dd");
     await page.keyboard.press("ArrowLeft");
     await page.keyboard.press("ArrowLeft");
-    // Pasted as paste() does, the browser's own paste prevented: the page puts it on the line.
-    const allowed = await page.evaluate(() => {
-      const data = new DataTransfer();
-      data.setData("text/plain", "\n");
-      const event = new ClipboardEvent("paste", { clipboardData: data, cancelable: true });
-      return document.getElementById("line").dispatchEvent(event);
-    });
-    assert.equal(allowed, false, "the browser's own paste was not prevented");
+    // The browser's own paste prevented: the page puts the text on the line itself.
+    assert.equal(await paste(page, "\n"), false, "the browser's own paste was not prevented");
     await waiting(page);
     assert.deepEqual(await inputLine(page), { value: "dd", width: "3ch", open: true });
     assert.ok((await transcript(page)).endsWith(`${t.askQuantity}5\n${t.askUnit}`));
