@@ -519,12 +519,14 @@ class Worker:
 
 
 class Mutant:
-    def __init__(self, file, number, change, original, mutated):
+    def __init__(self, file, number, change, text, lines, mutated):
+        """Line `number` of `file`, whose `text` is split in `lines`, made `mutated`."""
         self.file, self.number, self.change = file, number, change
-        self.original, self.mutated = original, mutated
-        self.text = None  # the whole file's text, unchanged
-        self.key = (file, original.strip(), mutated.strip())
-        self.occurrence = 1  # which of the file's lines of this text it is
+        self.original, self.mutated = lines[number - 1], mutated
+        self.text = text  # the whole file's text, unchanged
+        self.key = (file, self.original.strip(), mutated.strip())
+        # Which of the file's lines of this text it is, from 1.
+        self.occurrence = [line.strip() for line in lines[:number]].count(self.key[1])
         self.platform = "native"
         self.tests = None  # the native tests that run its line; None: all of them
         self.verdict, self.why = None, ""
@@ -738,10 +740,8 @@ def all_mutants(pattern):
         text = path.read_text()
         lines = text.split("\n")
         for number, change, mutated in mutants_of(path):
-            m = Mutant(str(path.relative_to(ROOT)), number, change, lines[number - 1], mutated)
-            m.text = text
-            m.occurrence = [l.strip() for l in lines[:number]].count(m.key[1])
-            result.append(m)
+            result.append(Mutant(str(path.relative_to(ROOT)), number, change, text, lines,
+                                 mutated))
     return files, result
 
 
@@ -809,7 +809,8 @@ def report(mutants, judged, seconds, jobs):
         print(f"{'all':42}" + "".join(f"{total[c]:10}" for c in columns))
     tested = [m for m in mutants if m.verdict in ("killed", "survived", "equivalent")]
     killed = sum(m.verdict == "killed" for m in mutants)
-    open_ = [m for m in mutants if m.verdict in ("survived", "uncovered") and not is_judged(m, judged)]
+    open_ = [m for m in mutants
+             if m.verdict in ("survived", "uncovered") and not is_judged(m, judged)]
     meaningful = killed + len(open_)
     print(f"\nmutate: {len(mutants)} mutants in {seconds / 60:.1f} min on {jobs} workers; "
           f"{len(tested)} built and tested, {len(tested) / max(seconds, 1) * 60:.1f} a minute "
@@ -858,18 +859,13 @@ def main():
         mutants = [m for m in mutants if m.number == args.line]
     kept = {}
     if args.again is not None:
-        # An earlier run's verdicts, by file, line text and mutated text (as the judged survivors
-        # are: the lines may move). A mutant it killed, or that had the same code or did not
-        # compile, keeps its verdict; one that survived it, and one it did not see (a line added
-        # or changed since), runs again. Results without the occurrence (older runs) key lines of
-        # the same text alike: any of them that survived makes them all run again.
-        earlier = json.loads(args.again.read_text())
-        again = {(r["file"], r["line"], r["mutant"], r.get("occurrence")) for r in earlier
-                 if r["verdict"] in ("survived", "uncovered")}
-        for r in earlier:
-            key = (r["file"], r["line"], r["mutant"], r.get("occurrence"))
-            if key not in again:
-                kept[key] = r
+        # An earlier run's verdicts, by file, line text, mutated text and occurrence (as the
+        # judged survivors are: the lines may move). A mutant it killed, or that had the same code
+        # or did not compile, keeps its verdict; one that survived it, and one it did not see (a
+        # line added or changed since), runs again.
+        kept = {(r["file"], r["line"], r["mutant"], r.get("occurrence")): r
+                for r in json.loads(args.again.read_text())
+                if r["verdict"] not in ("survived", "uncovered")}
     if args.sample is not None and args.sample < len(mutants):
         mutants = random.Random(seed).sample(mutants, args.sample)
     mutants.sort(key=lambda m: (m.file, m.number))
@@ -907,11 +903,9 @@ def main():
                 shutil.copy(ROOT / "tests" / "web" / name, npm)
             must(["npm", "ci", "--ignore-scripts", "--no-audit", "--no-fund", "--loglevel=error"],
                  cwd=npm, env=dict(os.environ, npm_config_cache=str(npm / "cache")))
-        if not build_page(workers[0]):
-            sys.exit("mutate: the page of the unchanged sources does not build")
     plan_mutants(mutants, shared, lines)
     for m in mutants:
-        earlier = kept.get(m.key + (m.occurrence,)) or kept.get(m.key + (None,))
+        earlier = kept.get(m.key + (m.occurrence,))
         if earlier:
             m.verdict, m.platform = earlier["verdict"], earlier["platform"]
             m.why = "as in the earlier run"

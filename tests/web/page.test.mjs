@@ -140,23 +140,33 @@ test("the first frame shows the banner and prompt before the program runs; what 
     },
   ));
 
-test("where the browser compiles and instantiates no module on its main thread, the page does it meanwhile", () =>
-  withPreparedPage(
-    () => {
-      const refuse = () => {
-        throw new RangeError("not on the main thread");
-      };
-      WebAssembly.Module = refuse;
-      WebAssembly.Instance = refuse;
-    },
-    async (page) => {
+// Browsers that differ from this one: each runs the README's session all the same.
+const otherBrowsers = {
+  // Compiles and instantiates no module on its main thread: the page does it meanwhile.
+  "no module on the main thread": () => {
+    const refuse = () => {
+      throw new RangeError("not on the main thread");
+    };
+    WebAssembly.Module = refuse;
+    WebAssembly.Instance = refuse;
+  },
+  "no paint timing": () =>
+    Object.defineProperty(PerformanceObserver, "supportedEntryTypes", { value: ["mark"] }),
+  "no report of the first paint": () => {
+    PerformanceObserver.prototype.observe = () => {};
+  },
+};
+test("a browser that compiles no module on its main thread, reports no paint timing, or never the first paint, runs the program all the same", async () => {
+  for (const [name, prepare] of Object.entries(otherBrowsers)) {
+    await withPreparedPage(prepare, async (page) => {
       await waiting(page);
       for (const keys of ["5", "KB", "B", "N"]) await typeLine(page, keys);
       await ended(page);
-      assert.equal(await transcript(page), readmeTranscript);
-      assert.equal((await programOutput(page)).status, 1);
-    },
-  ));
+      assert.equal(await transcript(page), readmeTranscript, name);
+      assert.equal((await programOutput(page)).status, 1, name);
+    });
+  }
+});
 
 test("a run that stops before its opening ends as any run, and a new run shows the opening", () =>
   // The first two instantiations fail: those runs stop before they write anything.
@@ -181,24 +191,6 @@ test("a run that stops before its opening ends as any run, and a new run shows t
       assert.equal(await transcript(page), t.banner + t.askQuantity);
     },
   ));
-
-test("a browser that reports no paint timing, or never the first paint, runs the program all the same", async () => {
-  const browsers = [
-    () =>
-      Object.defineProperty(PerformanceObserver, "supportedEntryTypes", { value: ["mark"] }),
-    () => {
-      PerformanceObserver.prototype.observe = () => {};
-    },
-  ];
-  for (const prepare of browsers) {
-    await withPreparedPage(prepare, async (page) => {
-      await waiting(page);
-      for (const keys of ["5", "KB", "B", "N"]) await typeLine(page, keys);
-      await ended(page);
-      assert.equal(await transcript(page), readmeTranscript);
-    });
-  }
-});
 
 test("a page whose opening is not the program's shows the program's bytes", async () => {
   const html = readFileSync(file, "utf8");

@@ -251,14 +251,12 @@ test("lines far from the view keep their height: the page scrolls over the whole
     await paste(page, dialogue(300));
     await ended(page);
     const { lines, height, lineHeight, far } = await page.evaluate(() => {
-      const blocks = [...document.querySelectorAll("#transcript .lines")];
-      // The last block is laid out, and its whole lines end in a line end each.
-      const last = blocks.at(-1);
+      const terminal = document.getElementById("terminal");
       return {
         lines: document.getElementById("transcript").textContent.split("\n").length,
-        height: document.getElementById("terminal").getBoundingClientRect().height,
-        lineHeight: last.getBoundingClientRect().height / (last.textContent.split("\n").length - 1),
-        far: blocks.filter((b) => b.classList.contains("far")).length,
+        height: terminal.getBoundingClientRect().height,
+        lineHeight: parseFloat(getComputedStyle(terminal).lineHeight),
+        far: document.querySelectorAll("#transcript .lines.far").length,
       };
     });
     assert.ok(far > 0, "no block of lines is far from the view");
