@@ -23,14 +23,13 @@ desktop/, CMakeLists.txt, CMakePresets.json and this script.
 Survivors judged harmless (an equivalent change; a fast path switched off where the general path
 gives the same bytes) are listed in tests/mutation-survivors.json with the reason, keyed by file,
 the line's text and the mutated text (and, where the file has that line more than once, which of
-them: "occurrence", from 1); a run reports the others as not judged, and the judged entries of
-its files that match no mutant any more as stale (--prune-stale takes those out of the file and
-runs nothing). On demand only, not in CI:
+them: "occurrence", from 1); a run reports the others as not judged, the judged entries of its
+files that match no mutant any more as stale, and those a test now kills. --prune-stale runs
+nothing and takes the stale entries out of the file, and with --again RESULTS those that run
+killed too. The sources in the worktree are never changed. On demand only, not in CI:
 
     scripts/mutate.py [--files GLOB] [--line N] [--again RESULTS] [--sample N] [--seed N]
                       [--jobs N] [--list] [--prune-stale] [--out DIR]
-
-The sources in the worktree are never changed.
 """
 
 import argparse
@@ -746,9 +745,20 @@ def stale_entries(entries, mutants, pattern):
     return [e for e in entries if fnmatch.fnmatch(e["file"], pattern) and entry_key(e) not in made]
 
 
+def killed_entries(entries, results):
+    """The entries every mutant of which an earlier run's `results` show killed."""
+    verdicts = collections.defaultdict(list)
+    for r in results:
+        verdicts[entry_key(r)[:3]].append((r["occurrence"], r["verdict"]))
+    def killed(e):
+        seen = [v for o, v in verdicts[entry_key(e)[:3]] if e.get("occurrence") in (None, o)]
+        return seen and all(v == "killed" for v in seen)
+    return [e for e in entries if killed(e)]
+
+
 def print_stale(stale):
     if stale:
-        print(f"\nmutate: {len(stale)} judged survivors match no mutant any more (stale; "
+        print(f"\nmutate: judged survivors that match no mutant any more ({len(stale)}, stale; "
               "--prune-stale takes them out of tests/mutation-survivors.json):")
         for e in stale:
             occurrence = f" (occurrence {e['occurrence']})" if e.get("occurrence") else ""
@@ -789,7 +799,8 @@ def report(mutants, judged, seconds, jobs):
                   f"      {m.original.strip()}\n   -> {m.mutated.strip()}")
     killed = [m for m in mutants if shown[m] == "killed" and is_judged(m, judged)]
     if killed:
-        print("\njudged survivors that a test kills now (take them out of the file):")
+        print("\njudged survivors that a test kills now (--prune-stale --again with this run's "
+              "results.json takes them out of the file):")
         for m in killed:
             print(f"  {m.file}:{m.number}: {m.change}")
 
@@ -862,8 +873,9 @@ def main():
                         "and the mutants it did not see, which run again")
     parser.add_argument("--list", action="store_true", help="list the mutants, run nothing")
     parser.add_argument("--prune-stale", action="store_true",
-                        help="take the judged survivors of the files that match no mutant out "
-                        "of tests/mutation-survivors.json, run nothing")
+                        help="take the judged survivors of the files that match no mutant (and "
+                        "with --again, those its run killed) out of "
+                        "tests/mutation-survivors.json; run nothing")
     parser.add_argument("--out", type=Path, default=None,
                         help="the workers' folder (default build/mutate; another for a second run)")
     args = parser.parse_args()
@@ -876,9 +888,12 @@ def main():
     stale = stale_entries(entries, mutants, args.files)
     print_stale(stale)
     if args.prune_stale:
-        survivors["survivors"] = [e for e in entries if e not in stale]
+        gone = stale + (killed_entries(entries, json.loads(args.again.read_text()))
+                        if args.again is not None else [])
+        survivors["survivors"] = [e for e in entries if e not in gone]
         SURVIVORS.write_text(json.dumps(survivors, indent=2, ensure_ascii=False) + "\n")
-        print(f"mutate: {len(stale)} stale entries taken out, {len(entries) - len(stale)} left")
+        print(f"mutate: {len(gone)} entries taken out of {SURVIVORS.relative_to(ROOT)} "
+              f"({len(stale)} stale), {len(entries) - len(gone)} left")
         return 0
     if args.line is not None:
         mutants = [m for m in mutants if m.number == args.line]
