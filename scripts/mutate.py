@@ -76,6 +76,8 @@ SLOWDOWN, MARGIN = 10, 10
 # object code says whether a survivor is the same program (the build as it ships).
 PRESET = {"native": "sanitize", "windows": "windows", "web": "web"}
 OPTIMIZED = {"native": "release", "windows": "windows", "web": "web"}
+# What each platform's tree builds (native: all of it), at first and for each mutant.
+TARGETS = {"native": [], "windows": ["konverter", "unit_tests"], "web": ["konverter"]}
 VERDICTS = ("killed", "survived", "judged", "equivalent", "uncovered", "did not compile")
 
 SWAPS = [(" < ", " <= "), (" <= ", " < "), (" > ", " >= "), (" >= ", " > "),
@@ -543,8 +545,7 @@ class Worker:
         if platform not in self.trees:
             tree = self.dir / platform
             configure(PRESET[platform], self.src, tree)
-            targets = {"native": [], "windows": ["konverter", "unit_tests"], "web": ["konverter"]}
-            done = build(tree, *targets[platform], env=self.env(platform))
+            done = build(tree, *TARGETS[platform], env=self.env(platform))
             if done.returncode != 0:
                 sys.exit(f"mutate: the {platform} build of the unchanged sources failed:\n"
                          + done.stdout[-4000:])
@@ -616,25 +617,25 @@ class Worker:
                            + MARGIN, self.env("native"))
 
     def test_windows(self, mutant):
-        if build(self.tree("windows"), "konverter", "unit_tests").returncode != 0:
-            return "did not compile", ""
-        own = batches(self.tests_of("windows"), self.tests_of("windows"))
+        """The Windows build's own tests, and the native end-to-end tests of its program."""
         native = self.tests_of("native")
-        # The golden sessions first, the differential test (a minute) last.
-        order = (sorted((b for b in own if "Differential" not in b[3]),
-                        key=lambda b: "Golden" not in b[3])
-                 + batches(native, [n for n, t in native.items() if "e2e" in t["labels"]])
-                 + [b for b in own if "Differential" in b[3]])
-        return run_batches(order, lambda ns: 600 if "Differential" in ns else 300,
-                           self.env("windows"))
+        return self.test_cross("windows", batches(native, [n for n, t in native.items()
+                                                           if "e2e" in t["labels"]]))
 
     def test_web(self, mutant):
-        if build(self.tree("web"), "konverter").returncode != 0:
+        return self.test_cross("web", [])
+
+    def test_cross(self, platform, more):
+        """The platform's own tests and then `more`: the golden sessions first (a second), the
+        differential test (a minute) last."""
+        if build(self.tree(platform), *TARGETS[platform]).returncode != 0:
             return "did not compile", ""
-        # The golden sessions first: they take a second, the differential test a minute.
-        order = sorted(batches(self.tests_of("web"), self.tests_of("web")),
-                       key=lambda b: "Differential" in b[3])
-        return run_batches(order, lambda ns: 600, self.env("web"))
+        own = sorted(batches(self.tests_of(platform), self.tests_of(platform)),
+                     key=lambda b: "Golden" not in b[3])
+        order = ([b for b in own if "Differential" not in b[3]] + more
+                 + [b for b in own if "Differential" in b[3]])
+        return run_batches(order, lambda ns: 600 if "Differential" in ns else 300,
+                           self.env(platform))
 
     def build_page(self):
         """The page and the site from the copy's web/ and the worker's web tree's program."""
