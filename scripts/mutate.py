@@ -377,8 +377,9 @@ def coverage_map(digest, jobs):
         start = time.time()
         # What libgcov says of a run under a file size limit goes to a file, not to the
         # standard error the tests compare (as in the coverage test preset).
-        done = run(t["command"], cwd=t["cwd"], env={**os.environ, **t["env"],
-                                                    "GCOV_ERROR_FILE": str(tree / "libgcov-errors.log")})
+        errors = str(tree / "libgcov-errors.log")
+        done = run(t["command"], cwd=t["cwd"],
+                   env={**os.environ, **t["env"], "GCOV_ERROR_FILE": errors})
         seconds[name] = time.time() - start
         if done.returncode != 0 and "SKIPPED" not in done.stdout:
             sys.exit(f"mutate: {name} fails on the unchanged sources:\n{done.stdout[-4000:]}")
