@@ -724,20 +724,14 @@ def load_survivors():
 
 
 def entry_key(entry):
+    """(file, line text, mutated text, occurrence) of a judged entry or an earlier run's result;
+    an entry without an occurrence holds for every line of its text."""
     return entry["file"], entry["line"], entry["mutant"], entry.get("occurrence")
 
 
-def judged_keys(entries):
-    """(file, line text, mutated text) -> the occurrences judged (None: every line of the text)."""
-    judged = collections.defaultdict(set)
-    for e in entries:
-        judged[entry_key(e)[:3]].add(e.get("occurrence"))
-    return judged
-
-
 def is_judged(m, judged):
-    occurrences = judged.get(m.key, ())
-    return None in occurrences or m.occurrence in occurrences
+    """Whether the entries' keys `judged` hold the mutant."""
+    return m.key + (None,) in judged or m.key + (m.occurrence,) in judged
 
 
 def stale_entries(entries, mutants, pattern):
@@ -967,7 +961,7 @@ def main():
     elapsed = time.time() - first
     cpu_after = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = (cpu_after.ru_utime + cpu_after.ru_stime) - (cpu_before.ru_utime + cpu_before.ru_stime)
-    report(mutants, judged_keys(entries), elapsed, len(workers))
+    report(mutants, {entry_key(e) for e in entries}, elapsed, len(workers))
     print_stale(stale)
     # The processor time says what a run costs whatever else the machine is doing: on an idle
     # machine the run takes about this time divided by the cores.
