@@ -88,18 +88,23 @@ stage_packages() {
   scripts/setup.sh --tests >build/packages.log 2>&1 &
   packages_pid=$!
 }
+# The wait is a step of its own, "(installs)": a failed install is reported as that, not as the
+# stage that would have come next, and that stage's time starts when the wait ends.
 wait_packages() {
   [[ -n "$packages_pid" ]] || return 0
-  local pid=$packages_pid status=0 since=$SECONDS
+  local pid=$packages_pid status=0
   packages_pid=
+  step="(installs)"
+  start=$SECONDS
   wait "$pid" || status=$?
   if [[ $status -ne 0 ]]; then
     tail -n 40 build/packages.log
-    echo "scripts/setup.sh --tests failed (status $status)" >&2
+    echo "the background install (scripts/setup.sh --tests) failed (status $status);" \
+      "its output is in build/packages.log" >&2
     return "$status"
   fi
-  costs+=("$(printf '%-14s %5d s' "(installs)" $((SECONDS - since)))")
-  echo "-- the rest of the packages installed; waited $((SECONDS - since)) s"
+  costs+=("$(printf '%-14s %5d s' "$step" $((SECONDS - start)))")
+  echo "-- the rest of the packages installed; waited $((SECONDS - start)) s"
 }
 stage_release-setup() { scripts/test-release-setup.sh; }
 stage_desktop() { scripts/test-desktop.sh; }
@@ -133,15 +138,18 @@ else
 fi
 
 costs=()
-# A failed stage says so, with what the stages before it cost (set -e ends the script there).
+step= start=$SECONDS
+# A failed step (a stage, or the wait for the install) says so, with what the steps before it
+# cost (set -e ends the script there).
 failed() {
-  echo "== $name failed after $((SECONDS - start)) s; the stages before it cost:"
+  echo "== $step failed after $((SECONDS - start)) s; the steps before it cost:"
   printf '%s\n' "${costs[@]}"
 }
 # On a failure, an install still running is waited for: a machine is not left with half of it.
 trap 'status=$?; [[ $status -eq 0 ]] || failed; [[ -z "$packages_pid" ]] || wait "$packages_pid"' EXIT
 for name in "${chosen[@]}"; do
   [[ "$native_stages" == *" $name "* || "$name" == packages ]] || wait_packages
+  step=$name
   start=$SECONDS
   echo "== $name"
   "stage_$name"
