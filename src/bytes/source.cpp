@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "bytes/memory_exhausted.h"
+
 namespace konverter {
 
 Source::Source(std::size_t size, Sink* tied)
@@ -15,10 +17,12 @@ bool Source::fill(std::size_t ahead) {
   if (error_ != 0) return false;
   // The unread rest moves to the front; the buffer grows when all of it is one number.
   if (ahead >= size_) {
-    std::unique_ptr<char[]> bigger(new char[2 * ahead]);
+    const std::size_t size = grownBufferSize(ahead);
+    if (size == 0) memoryExhausted();
+    std::unique_ptr<char[]> bigger(new char[size]);
     std::memcpy(bigger.get(), next, unread);
     buf_ = std::move(bigger);
-    size_ = 2 * ahead;
+    size_ = size;
   } else {
     std::memmove(buf_.get(), next, unread);
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 
 #include "bytes/sink.h"
@@ -13,6 +14,12 @@ namespace konverter {
 // costs no write per prompt; once the tied sink cannot be written, the input ends: nothing is read
 // for output that would be lost. The first failed read is remembered and ends the input for good.
 // The end of the input ends only the fill that meets it: a terminal may give more after it.
+// The size that a buffer grows to so that it holds `ahead` + 1 bytes: twice that, while a size_t
+// holds it; 0 where it does not (on a 32-bit platform, for a number text of 2 GiB).
+constexpr std::size_t grownBufferSize(std::size_t ahead) {
+  return ahead < std::numeric_limits<std::size_t>::max() / 2 ? 2 * (ahead + 1) : 0;
+}
+
 class Source {
  public:
   virtual ~Source() = default;
@@ -23,8 +30,9 @@ class Source {
   const char* end;
 
   // Reads until more than `ahead` bytes are unread, so that next[0..ahead] are there, together;
-  // the buffer grows for that when it must. Returns false when the input ends (or has failed)
-  // before that.
+  // the buffer grows for that when it must (memory running out, or a size that cannot be had, is
+  // the out-of-memory ending: see memoryExhausted()). Returns false when the input ends (or has
+  // failed) before that.
   bool fill(std::size_t ahead);
 
   // The errno of the read that failed, or 0 (the end of the input is no error).
