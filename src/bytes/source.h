@@ -8,18 +8,18 @@
 
 namespace konverter {
 
-// Buffered input of bytes, in one buffer that the reading code reads in place: the unread bytes
-// are [next, end), and the reader moves `next` on. fill() reads more. Before each read, which may
-// wait, it drains the tied sink, so that a prompt is out while the program waits, but piped input
-// costs no write per prompt; once the tied sink cannot be written, the input ends: nothing is read
-// for output that would be lost. The first failed read is remembered and ends the input for good.
-// The end of the input ends only the fill that meets it: a terminal may give more after it.
 // The size that a buffer grows to so that it holds `ahead` + 1 bytes: twice that, while a size_t
 // holds it; 0 where it does not (on a 32-bit platform, for a number text of 2 GiB).
 constexpr std::size_t grownBufferSize(std::size_t ahead) {
   return ahead < std::numeric_limits<std::size_t>::max() / 2 ? 2 * (ahead + 1) : 0;
 }
 
+// Buffered input of bytes, in one buffer that the reading code reads in place: the unread bytes
+// are [next, end), and the reader moves `next` on. fill() reads more. Before each read, which may
+// wait, it drains the tied sink, so that a prompt is out while the program waits, but piped input
+// costs no write per prompt; once the tied sink cannot be written, the input ends: nothing is read
+// for output that would be lost. The first failed read is remembered and ends the input for good.
+// The end of the input ends only the fill that meets it: a terminal may give more after it.
 class Source {
  public:
   virtual ~Source() = default;
