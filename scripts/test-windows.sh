@@ -3,7 +3,7 @@
 # as scripts/release.sh does) and checks it, runs the Windows build's own tests under Wine
 # (ctest --preset windows-tests: unit, golden, differential), and runs the end-to-end tests of
 # the native runner (preset release, label e2e) on the konverter.exe from the zip: on pipes,
-# files and a console.
+# files and a console; then memory running out under an address-space limit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/build.sh
@@ -39,3 +39,22 @@ wine_server
 ctest --preset windows-tests -j "$jobs"
 KONVERTER_TARGET=windows KONVERTER_CMD="$PWD/scripts/lib/wine-run $exe" \
   ctest --preset release -L e2e -j "$jobs"
+
+# Memory running out, which the end-to-end test cannot give here (a limit of the size it sets
+# would stop Wine itself): a 1.5 GB word under a 3 GB address-space limit, of which Wine takes a
+# part, ends as on Linux, with what was written before it kept (the banner and the prompts, as a
+# run that meets the end of the input there writes them), the line on standard error, status 2.
+out=build/windows/out-of-memory.out err=build/windows/out-of-memory.err
+status=0
+(
+  ulimit -v 3000000
+  { printf '5 '; head -c 1500000000 /dev/zero | tr '\0' K; printf ' B n\n'; } |
+    scripts/lib/wine-run "$exe" >"$out" 2>"$err"
+) || status=$?
+before=$(printf '5' | scripts/lib/wine-run "$exe" | head -c "$(stat -c %s "$out")")
+if [[ "$status" != 2 || "$(cat "$err")" != $'konverter: memory exhausted\r' ||
+  "$(cat "$out")" != "$before" || "$before" != *'Sisesta laiend (b, B, KB, jne): ' ]]; then
+  echo "memory running out: status $status, standard error: $(cat "$err")" >&2
+  exit 1
+fi
+echo "memory running out under Wine: status 2, $(stat -c %s "$out") bytes written before it kept"

@@ -2,6 +2,7 @@
 // the run gives.
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "console/fd_sink.h"
 #include "console/fd_source.h"
@@ -17,6 +18,13 @@ int main(int argc, char* argv[]) {
   // Standard output, asked once what it is. Fully buffered: written when full, and whenever
   // standard input would wait (FdSource drains it first).
   static FdSink out(1, kind.console);
+  // Memory running out, wherever it does, ends the process as a failed write does: what was
+  // written drained, the reason on standard error, status 2; no abort. A drain that runs out of
+  // memory in its turn (a console's write converts its text) ends without it.
+  std::set_new_handler([] {
+    std::set_new_handler([] { std::exit(memoryExhaustedStatus(nullptr, stderr)); });
+    std::exit(memoryExhaustedStatus(&out, stderr));
+  });
   if (argc > 1) {
     if (const auto status = runOption(argv[1], out, outputKind(1, Audience::Person).form, stderr))
       return *status;

@@ -47,6 +47,15 @@ const std::string kDblMaxInBits =
     "93929401490278752704935564617953231973936306874196557694740674094765134454430655397620409"
     "4793121711265181426084223321864698969991313801078636544.00";
 
+// The binary under test is built with AddressSanitizer (preset sanitize), as these tests are.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 std::string result(const std::string& from, const std::string& to) {
   return from + kSame + to + kResultEnd;
 }
@@ -467,6 +476,29 @@ TEST(Output, AWriteThatFailsAfterTheInputWasReadIsAnError) {
         (kBanner + cycle("5KB", "")).substr(0, static_cast<std::size_t>(limit));
     EXPECT_EQ(run.out, fitted) << input << ": what fitted is not what was written"
                                << whereUnitsDiffer(run.out, fitted);
+  }
+}
+
+// Memory running out, for a long word as for a long number, ends the run as a failed write
+// does: what was written before it kept, one line on standard error, status 2; no abort.
+TEST(Output, MemoryRunningOutEndsWithItsLineAndStatusTwo) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves far more than the limit";
+  if (emulated()) GTEST_SKIP() << "an emulator reserves more address space than the limit";
+  const long limit = 300L << 20;
+  const std::size_t length = 200 << 20;
+  const struct {
+    const char* name;
+    std::string input;
+    std::string out;
+  } rows[] = {
+      {"word", "5 " + std::string(length, 'K') + " B n\n", kBanner + kAskQuantity + kAskUnit},
+      {"number", "5" + std::string(length, '0') + " KB B n\n", kBanner + kAskQuantity},
+  };
+  for (const auto& r : rows) {
+    const KonverterRun run = runKonverter(r.input, {.addressSpaceLimit = limit});
+    EXPECT_EQ(run.status, 2) << r.name << ", signal " << run.signal;
+    EXPECT_EQ(run.err, "konverter: memory exhausted\n") << r.name;
+    expectBytes(run.out, r.out, r.name);
   }
 }
 

@@ -37,6 +37,11 @@ void limitChild(const RunOptions& options) {
   setrlimit(RLIMIT_FSIZE, &cap);
   setrlimit(RLIMIT_CORE, &none);
   if (options.fileSizeLimit > 0) signal(SIGXFSZ, SIG_IGN);
+  if (options.addressSpaceLimit > 0) {
+    const rlimit space{static_cast<rlim_t>(options.addressSpaceLimit),
+                       static_cast<rlim_t>(options.addressSpaceLimit)};
+    setrlimit(RLIMIT_AS, &space);
+  }
 }
 
 // Writes `s` to the pipe `fd`, or as much as konverter reads before it ends (SIGPIPE ignored).
@@ -69,9 +74,19 @@ std::string drainPipe(int fd, pid_t pid) {
 
 }  // namespace
 
+namespace {
+
+// $KONVERTER_CMD, or null where it is unset or empty.
+const char* customCommand() {
+  const char* custom = std::getenv("KONVERTER_CMD");
+  return custom != nullptr && *custom != '\0' ? custom : nullptr;
+}
+
+}  // namespace
+
 std::vector<std::string> konverterCommand() {
   std::vector<std::string> cmd;
-  if (const char* custom = std::getenv("KONVERTER_CMD"); custom != nullptr && *custom != '\0') {
+  if (const char* custom = customCommand(); custom != nullptr) {
     std::istringstream words(custom);
     for (std::string w; words >> w;) cmd.push_back(w);
   } else {
@@ -79,6 +94,8 @@ std::vector<std::string> konverterCommand() {
   }
   return cmd;
 }
+
+bool emulated() { return customCommand() != nullptr; }
 
 bool windowsBuild() {
   const char* target = std::getenv("KONVERTER_TARGET");

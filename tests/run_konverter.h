@@ -40,6 +40,8 @@ struct RunOptions {
   // A limit on the size of files konverter writes (with SIGXFSZ ignored, a write past it fails
   // with EFBIG), instead of the output cap.
   long fileSizeLimit = 0;
+  // A limit on konverter's address space (RLIMIT_AS) in bytes, or none.
+  long addressSpaceLimit = 0;
   unsigned seconds = kRunSeconds;  // the time limit
 };
 
@@ -62,3 +64,6 @@ std::vector<std::string> konverterCommand();
 
 // True when the binary under test is the Windows build ($KONVERTER_TARGET=windows).
 bool windowsBuild();
+
+// True when the binary under test runs under an emulator ($KONVERTER_CMD: Wine, qemu-user).
+bool emulated();

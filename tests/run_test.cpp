@@ -15,16 +15,21 @@
 namespace konverter {
 namespace {
 
+// What was written to the scratch file `err` (up to 200 bytes); closes it.
+std::string readBack(std::FILE* err) {
+  std::rewind(err);
+  std::string text(200, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), err));
+  std::fclose(err);
+  return text;
+}
+
 // What ioErrorStatus() returns and writes, with errno holding `errnoThen` when it is called.
 std::pair<int, std::string> finish(int readError, int writeError, int errnoThen) {
   std::FILE* err = scratchFile();
   errno = errnoThen;
   const int status = ioErrorStatus(readError, writeError, err);
-  std::rewind(err);
-  std::string text(200, '\0');
-  text.resize(std::fread(text.data(), 1, text.size(), err));
-  std::fclose(err);
-  return {status, text};
+  return {status, readBack(err)};
 }
 
 TEST(IoErrorStatus, IsTwoAndNamesTheSavedErrorsWhateverErrnoHoldsLater) {
@@ -171,6 +176,51 @@ TEST(RunOption, AnswersHelpAndVersionAndNothingElse) {
     MemorySink out;
     EXPECT_EQ(runOption(arg, out, TextForm::Latin1, stderr), std::nullopt) << arg;
     EXPECT_EQ(out.str(), "") << arg;
+  }
+}
+
+// An output that keeps what is written out, or whose every write fails with `error`.
+class Output final : public Sink {
+ public:
+  explicit Output(int error) : Sink(4096), error_(error) {}
+  std::string shown;
+
+ private:
+  std::size_t writeOut(const char* p, std::size_t n) override {
+    if (error_ != 0) {
+      fail(error_);
+      return 0;
+    }
+    shown.append(p, n);
+    return n;
+  }
+
+  int error_;
+};
+
+// Memory running out ends the run wherever it is: what was put is written out, and the reason
+// said as a failed write's is, with status 2. Without the sink (its drain ran out of memory in
+// its turn) the line alone.
+TEST(MemoryExhaustedStatus, DrainsWhatWasPutSaysSoAndIsTwo) {
+  const struct {
+    const char* name;
+    int writeError;
+    bool drained;
+    std::string shown;
+    std::string message;
+  } rows[] = {
+      {"written", 0, true, "Sisesta kogus (arv):", "konverter: memory exhausted\n"},
+      {"a failed write", ENOSPC, true, "",
+       "konverter: write error: No space left on device\nkonverter: memory exhausted\n"},
+      {"no sink", 0, false, "", "konverter: memory exhausted\n"},
+  };
+  for (const auto& r : rows) {
+    Output out(r.writeError);
+    out.put("Sisesta kogus (arv):", 20);
+    std::FILE* err = scratchFile();
+    EXPECT_EQ(memoryExhaustedStatus(r.drained ? &out : nullptr, err), 2) << r.name;
+    EXPECT_EQ(readBack(err), r.message) << r.name;
+    EXPECT_EQ(out.shown, r.shown) << r.name;
   }
 }
 

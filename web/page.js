@@ -383,7 +383,12 @@
           wake();
         }),
       konverterOutput: (fd, bytes) => written(decoder.decode(bytes, { stream: true })),
-      onExit: (status) => finish(`Programm lõpetas töö, väljumiskood ${status}.`),
+      // The page's input and output never fail: status 2 is the program's memory running out,
+      // past what the browser grants it.
+      onExit: (status) =>
+        finish(
+          status === 2 ? "Programmil sai mälu otsa." : `Programm lõpetas töö, väljumiskood ${status}.`,
+        ),
       onAbort: () => finish("Programm katkes."),
       print: (text) => show(`${text}\n`),
       printErr: (text) => show(`${text}\n`),

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "bytes/memory_exhausted.h"
+
 namespace konverter {
 
 Source::Source(std::size_t size, Sink* tied)
@@ -13,13 +15,17 @@ bool Source::fill(std::size_t ahead) {
   const auto unread = static_cast<std::size_t>(end - next);
   if (ahead < unread) return true;
   if (error_ != 0) return false;
-  // The unread rest moves to the front; the buffer grows when all of it is one number.
+  // The unread rest moves to the front, unless it is there: a long number that comes a little
+  // at a time (4 KiB a read in the web page) would be moved whole at every read. The buffer grows
+  // when all of it is one number.
   if (ahead >= size_) {
-    std::unique_ptr<char[]> bigger(new char[2 * ahead]);
+    const std::size_t size = grownBufferSize(ahead);
+    if (size == 0) memoryExhausted();
+    std::unique_ptr<char[]> bigger(new char[size]);
     std::memcpy(bigger.get(), next, unread);
     buf_ = std::move(bigger);
-    size_ = 2 * ahead;
-  } else {
+    size_ = size;
+  } else if (next != buf_.get()) {
     std::memmove(buf_.get(), next, unread);
   }
   char* const begin = buf_.get();

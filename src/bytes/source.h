@@ -1,11 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 
 #include "bytes/sink.h"
 
 namespace konverter {
+
+// The size that a buffer grows to so that it holds `ahead` + 1 bytes: twice that, while a size_t
+// holds it; 0 where it does not (on a 32-bit platform, for a number text of 2 GiB).
+constexpr std::size_t grownBufferSize(std::size_t ahead) {
+  return ahead < std::numeric_limits<std::size_t>::max() / 2 ? 2 * (ahead + 1) : 0;
+}
 
 // Buffered input of bytes, in one buffer that the reading code reads in place: the unread bytes
 // are [next, end), and the reader moves `next` on. fill() reads more. Before each read, which may
@@ -23,8 +30,9 @@ class Source {
   const char* end;
 
   // Reads until more than `ahead` bytes are unread, so that next[0..ahead] are there, together;
-  // the buffer grows for that when it must. Returns false when the input ends (or has failed)
-  // before that.
+  // the buffer grows for that when it must (memory running out, or a size that cannot be had, is
+  // the out-of-memory ending: see memoryExhausted()). Returns false when the input ends (or has
+  // failed) before that.
   bool fill(std::size_t ahead);
 
   // The errno of the read that failed, or 0 (the end of the input is no error).

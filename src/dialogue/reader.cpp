@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "bytes/memory_exhausted.h"
 #include "numbers/decimal_value.h"
 
 namespace konverter {
@@ -132,8 +133,14 @@ bool Reader::readWord(std::string& w) {
     in_.next = skipWord(begin, in_.end);
     return std::string_view(begin, static_cast<std::size_t>(in_.next - begin));
   };
-  w.assign(run());
-  while (in_.next == in_.end && peek() != kEnd) w.append(run());
+  // A word longer than a string can be (a GiB on a 32-bit platform) is memory running out.
+  const auto append = [&w](std::string_view part) {
+    if (part.size() > w.max_size() - w.size()) memoryExhausted();
+    w.append(part);
+  };
+  w.clear();
+  append(run());
+  while (in_.next == in_.end && peek() != kEnd) append(run());
   return true;
 }
 

@@ -8,7 +8,8 @@ enum class ExitStatus : int {
   Finished = 0,
   // The answer was N or n.
   Declined = 1,
-  // Standard input could not be read or standard output could not be written.
+  // Standard input could not be read or standard output could not be written, or memory ran
+  // out.
   IoError = 2,
 };
 

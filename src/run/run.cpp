@@ -56,6 +56,15 @@ int ioErrorStatus(int readError, int writeError, std::FILE* err) {
   return code(readError != 0 || writeError != 0 ? ExitStatus::IoError : ExitStatus::Finished);
 }
 
+int memoryExhaustedStatus(Sink* out, std::FILE* err) {
+  if (out != nullptr) {
+    out->drain();
+    ioErrorStatus(0, out->error(), err);
+  }
+  std::fputs("konverter: memory exhausted\n", err);
+  return code(ExitStatus::IoError);
+}
+
 int runDialogue(const Streams& io, Exit exit) {
   // The run state lives as long as the process: the program ends inside this call or right after
   // it returns.

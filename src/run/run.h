@@ -43,4 +43,9 @@ std::optional<int> runOption(std::string_view arg, Sink& out, TextForm form, std
 // failed write) are both 0; otherwise says on `err` what failed, the read first, and returns 2.
 int ioErrorStatus(int readError, int writeError, std::FILE* err);
 
+// The end of a run whose memory ran out, from wherever it was: drains `out` (when given), says on
+// `err` what failed, as ioErrorStatus() does (a write that failed, then "konverter: memory
+// exhausted"), and returns 2. Allocates nothing itself.
+int memoryExhaustedStatus(Sink* out, std::FILE* err);
+
 }  // namespace konverter

@@ -7,12 +7,15 @@ import { test } from "node:test";
 import {
   dialogue,
   ended,
+  loadLimit,
   openPage,
   pageAddress as url,
   paste,
   testBrowser,
   waiting,
+  watchPage,
 } from "./browser.mjs";
+import { tap } from "./common.mjs";
 
 const SCROLLBACK = 10000;
 const browser = testBrowser();
@@ -262,6 +265,114 @@ test("lines far from the view keep their height: the page scrolls over the whole
     assert.ok(far > 0, "no block of lines is far from the view");
     // No line is wider than the screen here: the terminal is as high as its lines, laid out or not.
     assert.ok(height >= (lines - 2) * lineHeight, `${height} px for ${lines} lines of ${lineHeight}`);
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
+  }
+});
+
+// A quantity or a source unit tens of megabytes long, pasted, is read as the native program reads
+// it: the program's memory grows for it (it once ended with "Programm katkes." from 6 MB on). Each
+// run ends with the native program's status, and its output ends with the native program's last
+// lines (for the unit, with the whole unit echoed).
+const LONG = 32 << 20;
+const UNKNOWN = "Tundmatu laiend! Kasuta b, Kb, Mb, Gb, Tb, B, KB, MB, GB või TB.\n\n\n\n";
+const QUESTION = "Kas soovid veel midagi konvertida? (Y/N)";
+const ASK_UNIT = "Sisesta laiend (b, B, KB, jne): ";
+
+// The program's status and exit message, whether its output ends with `tail`, and the transcript's
+// end, once it has ended.
+const endOfRun = (page, tail) =>
+  page.evaluate((tail) => {
+    const { chunks, status } = window.konverterTap;
+    const want = new TextEncoder().encode(tail);
+    const last = [];
+    for (let i = chunks.length - 1, size = 0; i >= 0 && size < want.length; i--) {
+      last.unshift(chunks[i]);
+      size += chunks[i].length;
+    }
+    const bytes = new Uint8Array(last.reduce((size, c) => size + c.length, 0));
+    last.reduce((at, c) => (bytes.set(c, at), at + c.length), 0);
+    const end = bytes.subarray(bytes.length - want.length);
+    return {
+      status,
+      ended: document.getElementById("ended").textContent,
+      outputEnds: bytes.length >= want.length && end.every((b, i) => b === want[i]),
+      shown: document.getElementById("transcript").textContent.slice(-100),
+    };
+  }, tail);
+
+test("a quantity or a source unit of 32 MB pasted ends as the native program ends it", async (t) => {
+  const word = "K".repeat(LONG);
+  const rows = [
+    {
+      name: "a quantity out of range",
+      input: `5${"0".repeat(LONG)} KB B N\n`,
+      status: 0,
+      tail: `\nTahad konvertida 0 milleks:\n${ASK_UNIT}${UNKNOWN}${QUESTION}Kirjuta kas Y või N!`,
+    },
+    {
+      name: "a quantity in range",
+      input: `${"0".repeat(LONG)}5 KB B N\n`,
+      status: 1,
+      tail: `\nTahad konvertida 5KB milleks:\n${ASK_UNIT}5.00KB on sama, mis 5120.00B\n\n\n\n${QUESTION}`,
+    },
+    {
+      name: "a source unit",
+      input: `5 ${word} B N\n`,
+      status: 1,
+      tail: `\nTahad konvertida 5${word} milleks:\n${ASK_UNIT}${UNKNOWN}${QUESTION}`,
+    },
+  ];
+  for (const r of rows) {
+    const { page, problems } = await openPage(browser(), url);
+    try {
+      const start = performance.now();
+      await paste(page, r.input);
+      const pasted = performance.now();
+      await ended(page);
+      const done = performance.now();
+      const end = await endOfRun(page, r.tail);
+      t.diagnostic(
+        `${r.name}: pasted in ${((pasted - start) / 1000).toFixed(1)} s, ended ` +
+          `${((done - pasted) / 1000).toFixed(1)} s later, checked in ` +
+          `${((performance.now() - done) / 1000).toFixed(1)} s`,
+      );
+      assert.equal(end.status, r.status, r.name);
+      assert.equal(end.ended, `Programm lõpetas töö, väljumiskood ${r.status}.`, r.name);
+      assert.ok(end.outputEnds, `${r.name}: the output does not end as the native program's`);
+      assert.ok(r.tail.endsWith(end.shown), `${r.name}: the transcript ends in ${end.shown}`);
+      assert.deepEqual(problems, [], r.name);
+    } finally {
+      await page.close();
+    }
+  }
+});
+
+// Where the browser grants the program no more memory, the run ends as the native program's does
+// when its memory runs out, what was written before kept on the screen, and the page says why.
+test("where the browser grants no more memory, the page says that the program ran out of it", async () => {
+  const page = await browser().newPage();
+  const { problems } = watchPage(page);
+  try {
+    // A browser that grants the program at most 32 MiB, as a small device may.
+    await page.evaluateOnNewDocument(() => {
+      const grow = WebAssembly.Memory.prototype.grow;
+      WebAssembly.Memory.prototype.grow = function (pages) {
+        if (this.buffer.byteLength + pages * 65536 > 32 << 20) throw new RangeError("no memory");
+        return grow.call(this, pages);
+      };
+    });
+    await page.evaluateOnNewDocument(tap);
+    await page.goto(url, { timeout: loadLimit });
+    await waiting(page);
+    await paste(page, `5 ${"K".repeat(LONG)} B N\n`);
+    await ended(page);
+    const end = await endOfRun(page, `Sisesta kogus (arv):            ${ASK_UNIT}`);
+    assert.equal(end.status, 2);
+    assert.equal(end.ended, "Programmil sai mälu otsa.");
+    assert.ok(end.outputEnds, "what was written before is not all there");
+    assert.ok(end.shown.endsWith(`K B N\n${ASK_UNIT}konverter: memory exhausted\n`), end.shown);
     assert.deepEqual(problems, []);
   } finally {
     await page.close();
