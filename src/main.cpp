@@ -14,8 +14,9 @@ using namespace konverter;
 // argument is ignored.
 int main(int argc, char* argv[]) {
   const OutputKind kind = outputKind(1);
-  // Standard output, asked once what it is. Fully buffered: written when full, and whenever
-  // standard input would wait (FdSource drains it first).
+  // Standard output, as the dialogue's bytes go to it (an option's answer asks what it is for a
+  // person). Fully buffered: written when full, and whenever standard input would wait (FdSource
+  // drains it first).
   static FdSink out(1, kind.console);
   if (argc > 1) {
     if (const auto status = runOption(argv[1], out, outputKind(1, Audience::Person).form, stderr))
