@@ -38,8 +38,9 @@ string_view until(string_view& s, string_view end) {
 void checkQuantity(string_view q) {
   const auto point = q.find('.');
   check(point != string_view::npos && point + 3 <= q.size());
-  const string_view unit = q.substr(point + 3);
-  check(unitExponent(unit).has_value());
+  RunState s;
+  s.laiend = s.tolaiend = q.substr(point + 3);
+  check(setKonvert(s));
 }
 
 }  // namespace

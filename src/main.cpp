@@ -15,8 +15,9 @@ using namespace konverter;
 // argument is ignored.
 int main(int argc, char* argv[]) {
   const OutputKind kind = outputKind(1);
-  // Standard output, asked once what it is. Fully buffered: written when full, and whenever
-  // standard input would wait (FdSource drains it first).
+  // Standard output, as the dialogue's bytes go to it (an option's answer asks what it is for a
+  // person). Fully buffered: written when full, and whenever standard input would wait (FdSource
+  // drains it first).
   static FdSink out(1, kind.console);
   // Memory running out, wherever it does, ends the process as a failed write does: what was
   // written drained, the reason on standard error, status 2; no abort. A drain that runs out of

@@ -166,6 +166,25 @@ TEST(RunDialogue, InAWindowOfItsOwnWaitsForEnterUnlessDeclined) {
   }
 }
 
+// The screen of the run below, and what it showed when the run ended the process.
+const Screen* screen = nullptr;
+std::string shownAtExit;
+
+// On N or n everything written is out by the time the run ends the process, also where the answer
+// was typed ahead and no read drained the text before it.
+TEST(RunDialogue, DeclinedIsOnTheScreenWhenTheProcessEnds) {
+  for (const char* input : {"5 KB B n\n", "5 KB B y 1 Kb B N"}) {
+    Screen out;
+    Typed in({input}, 0, out);
+    screen = &out;
+    shownAtExit = "(the process did not end)";
+    EXPECT_EQ(runDialogue({in, out}, [](int) { shownAtExit = screen->shown; }), 1) << input;
+    EXPECT_TRUE(shownAtExit.starts_with(kBanner)) << input;
+    EXPECT_TRUE(shownAtExit.ends_with(kResultEnd + kQuestion)) << input;
+  }
+  screen = nullptr;
+}
+
 TEST(RunOption, AnswersHelpAndVersionAndNothingElse) {
   for (const char* arg : {"--help", "--version"}) {
     MemorySink out;

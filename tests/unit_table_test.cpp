@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <optional>
 #include <string>
 
 #include "expected_text.h"
@@ -111,9 +110,11 @@ TEST(SetKonvert, FamiliarFactors) {
 }
 
 TEST(SetKonvert, UnknownNameLeavesFactorAlone) {
-  // The last is 258 bytes long: its length in a key's top byte would wrap to 2, as Kb's.
-  const std::string unknown[] = {
-      "kb", "kB", "KiB", "KBx", "K", "", "B ", "bit", "\xF5", "T", "Kb" + std::string(256, 'x')};
+  // Names near a unit's: another case, a byte more or fewer, a NUL or a space after one, and a
+  // long name that begins with one.
+  const std::string unknown[] = {"kb",  "kB",   "KiB", "KBx",
+                                 "K",   "",     "B ",  std::string("B\0", 2),
+                                 "bit", "\xF5", "T",   "Kb" + std::string(256, 'x')};
   for (const std::string& name : unknown) {
     RunState from{.konvert = 1024, .laiend = name, .tolaiend = "B", .lopp = ""};
     RunState to{.konvert = 1024, .laiend = "B", .tolaiend = name, .lopp = ""};
@@ -122,24 +123,40 @@ TEST(SetKonvert, UnknownNameLeavesFactorAlone) {
     EXPECT_EQ(from.konvert, 1024);
     EXPECT_EQ(to.konvert, 1024);
   }
-  EXPECT_EQ(unitExponent(std::string("B\0", 2)), std::nullopt);
 }
 
-TEST(UnitExponent, FindsExactlyTheTablesNames) {
-  // Every name of one or two bytes, and the list's names with a third byte.
-  const auto check = [&](const std::string& name) {
+TEST(SetKonvert, FindsExactlyTheTablesNames) {
+  // Each name as the source and as the target, the other one the list's first unit: a unit gives
+  // the factor of its size, any other name leaves the factor alone.
+  const TestUnit& other = kTestUnits[0];
+  const auto check = [&other](const std::string& name) {
     const auto* const u = std::find_if(std::begin(kTestUnits), std::end(kTestUnits),
                                        [&](const TestUnit& unit) { return unit.name == name; });
-    const std::optional<int> expected =
-        u == std::end(kTestUnits) ? std::nullopt : std::optional<int>(u->exponent);
-    EXPECT_EQ(unitExponent(name), expected) << '"' << name << '"';
+    const bool known = u != std::end(kTestUnits);
+    for (const bool source : {true, false}) {
+      RunState s{.konvert = 3, .laiend = other.name, .tolaiend = other.name, .lopp = ""};
+      (source ? s.laiend : s.tolaiend) = name;
+      EXPECT_EQ(setKonvert(s), known) << '"' << name << '"' << (source ? " from" : " to");
+      const int log2 = known ? (source ? 1 : -1) * (u->exponent - other.exponent) : 0;
+      EXPECT_EQ(s.konvert, known ? std::ldexp(1.0, log2) : 3)
+          << '"' << name << '"' << (source ? " from" : " to");
+    }
   };
+  // The empty name, every name of one or two bytes (NUL bytes too), the list's names with a third
+  // byte before or after them, and long names that begin with each: one of 2^16 more bytes, NULs,
+  // whose length a 16-bit count would take for the unit's.
+  check("");
   for (int a = 0; a < 256; ++a) {
     check(std::string(1, static_cast<char>(a)));
     for (int b = 0; b < 256; ++b) check(std::string{static_cast<char>(a), static_cast<char>(b)});
   }
   for (const TestUnit& u : kTestUnits) {
-    for (int c = 0; c < 256; ++c) check(u.name + std::string(1, static_cast<char>(c)));
+    for (int c = 0; c < 256; ++c) {
+      check(u.name + std::string(1, static_cast<char>(c)));
+      check(std::string(1, static_cast<char>(c)) + u.name);
+    }
+    check(u.name + std::string(300, u.name[0]));
+    check(u.name + std::string(65536, '\0'));
   }
 }
 

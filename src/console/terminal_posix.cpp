@@ -12,12 +12,16 @@ namespace konverter {
 OutputKind outputKind(int fd, Audience audience) {
   // A pipe or a file keeps the 8-bit text for the scripts that read it.
   if (audience == Audience::Anyone && isatty(fd) == 0) return {};
-  // Only the character type category: numbers keep '.' as the point under every locale. The
-  // codeset, not the variable's spelling, decides: C.utf8 is UTF-8, and a locale that is not
-  // installed is not.
+  // The character type category that the environment names, for as long as its codeset is read:
+  // the process's own is put back. The codeset, not the variable's spelling, decides: C.utf8 is
+  // UTF-8, and a locale that is not installed is not. (A locale object of its own, newlocale's,
+  // would not touch the process's, but a static glibc's nl_langinfo_l (2.36) gives the C locale's
+  // codeset for any, and its newlocale leaks where LOCPATH is set.)
+  const std::string was = std::setlocale(LC_CTYPE, nullptr);
   if (std::setlocale(LC_CTYPE, "") == nullptr) return {};
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) return {};
-  return {TextForm::Utf8, false};
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  std::setlocale(LC_CTYPE, was.c_str());
+  return utf8 ? OutputKind{TextForm::Utf8, false} : OutputKind{};
 }
 
 bool ownsWindow() {

@@ -1,9 +1,9 @@
 #include "run/run.h"
 
 #include <cstring>
+#include <optional>
 
 #include "dialogue/cycle.h"
-#include "dialogue/konvert_loop.h"
 #include "dialogue/options.h"
 #include "dialogue/reader.h"
 #include "run/exit_status.h"
@@ -21,24 +21,16 @@ int finish(Sink& out, const Source* in, ExitStatus ending, std::FILE* err) {
   return status != 0 ? status : code(ending);
 }
 
-// What the dialogue calls on N or n: the status of a declined run, handed to the process's end.
-class EndOnDecline final : public Decline {
- public:
-  EndOnDecline(const Streams& io, Exit exit) : io_(io), exit_(exit) {}
-
-  void operator()() override {
-    status_ = finish(io_.out, &io_.in, ExitStatus::Declined, io_.err);
-    exit_(*status_);
-  }
-
-  // The status given to the process's end, once the user declined.
-  const std::optional<int>& status() const { return status_; }
-
- private:
-  const Streams& io_;
-  Exit exit_;
-  std::optional<int> status_;
-};
+// The conversion cycles over `s` until an answer other than Y or y. On N or n ends the process
+// through `exit` with the status of a declined run, everything written out first, and does not
+// return; a test's `exit` returns, and then so does this, giving that status. Gives nothing after
+// any other answer.
+std::optional<int> konvertLoop(RunState& s, Reader& in, Writer& out, const Streams& io, Exit exit) {
+  if (converse(s, in, out) != Ending::Declined) return std::nullopt;
+  const int status = finish(io.out, &io.in, ExitStatus::Declined, io.err);
+  exit(status);
+  return status;
+}
 
 // Waits for a line typed after now: what was typed ahead in the dialogue does not count. Returns
 // at the first line end, or when the input ends or fails.
@@ -71,10 +63,9 @@ int runDialogue(const Streams& io, Exit exit) {
   RunState state;
   Reader reader(io.in);
   Writer writer(io.out, io.form, io.typed);
-  EndOnDecline end(io, exit);
   writeBanner(writer);
-  konvertLoop(state, reader, writer, end);
-  if (end.status()) return *end.status();
+  if (const std::optional<int> declined = konvertLoop(state, reader, writer, io, exit))
+    return *declined;
   const int status = finish(io.out, &io.in, ExitStatus::Finished, io.err);
   if (io.ownWindow && io.out.error() == 0) {
     writeCloseWindow(writer);

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
-#include <string>
 
 #include "numbers/number_text.h"
 
@@ -13,11 +12,10 @@ namespace konverter {
 
 namespace {
 
-// Sizes are powers of two in bits that a double and a 64-bit integer hold (setKonvert builds the
-// factor from its bits).
+// -1 is no unit's exponent: the lookup gives it for a name that is none.
 static_assert(std::all_of(std::begin(kUnits), std::end(kUnits),
-                          [](const Unit& u) { return u.exponent >= 0 && u.exponent <= 63; }),
-              "a unit's size is not a power of two from 2^0 to 2^63 bits");
+                          [](const Unit& u) { return u.exponent >= 0; }),
+              "a unit is smaller than a bit");
 
 // The largest factor between two units, 2^kMaxFactorLog2: the largest size over the smallest.
 constexpr int kMaxFactorLog2 = [] {
@@ -30,35 +28,32 @@ constexpr int kMaxFactorLog2 = [] {
 static_assert(kMaxFactorLog2 <= kMaxProductLog2,
               "a factor between two units is past the largest that fixedTwoProduct takes");
 
-// A name of one to three bytes as one number, its bytes and its length; 0 for any other name.
-constexpr std::uint32_t keyOf(std::string_view name) {
-  const std::size_t n = name.size();
-  if (n - 1 > 2) return 0;  // also for n = 0
-  const auto byte = [name](std::size_t i) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(name[i]));
-  };
-  std::uint32_t key = static_cast<std::uint32_t>(n) << 24 | byte(0);
-  if (n >= 2) key |= byte(1) << 8;
-  if (n == 3) key |= byte(2) << 16;
-  return key;
+// A name of one or two bytes as one number, its length and its bytes; 0 for any other name. The
+// `n` bytes at `name` are followed by a NUL byte (a std::string's are, and a string literal's),
+// which a name of one byte reads as its second: one byte and two are read alike, with no branch
+// between them.
+constexpr std::uint32_t keyOf(const char* name, std::size_t n) {
+  if (n - 1 > 1) return 0;  // also for n = 0
+  return static_cast<std::uint32_t>(n) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(name[1])) << 8 |
+         static_cast<unsigned char>(name[0]);
 }
 
-// Each name's key is its own: a name of one to three bytes, and no two units of one name.
+constexpr std::uint32_t keyOf(const Unit& u) { return keyOf(u.name.data(), u.name.size()); }
+
+// Each unit's key is its own: a name of one or two bytes, and no two units of one name.
 constexpr bool keysAreDistinct() {
-  for (std::size_t i = 0; i < kUnitCount; ++i) {
-    const std::uint32_t key = keyOf(kUnits[i].name);
-    if (key == 0) return false;
-    for (std::size_t j = 0; j < i; ++j) {
-      if (keyOf(kUnits[j].name) == key) return false;
-    }
-  }
-  return true;
+  return std::all_of(std::begin(kUnits), std::end(kUnits), [](const Unit& u) {
+    return keyOf(u) != 0 &&
+           std::count_if(std::begin(kUnits), std::end(kUnits),
+                         [&u](const Unit& v) { return keyOf(v) == keyOf(u); }) == 1;
+  });
 }
-static_assert(keysAreDistinct(), "a unit's name is not one to three bytes, or two units share it");
+static_assert(keysAreDistinct(), "a unit's name is not one or two bytes, or two units share it");
 
-// The table's names by a multiplicative hash of their keys: a unit is looked up with one
-// multiplication and one comparison, whatever the table's length. The top `bits` bits of the
-// product are the slot.
+// The units by a multiplicative hash of their keys: a name is looked up with one multiplication
+// and one comparison, with no branch on which unit it is (a branch there is mispredicted as often
+// as the units typed change). The top `bits` bits of the product are the slot.
 struct Hash {
   std::uint32_t multiplier;
   int bits;
@@ -71,7 +66,7 @@ constexpr std::size_t slotOf(std::uint32_t key, Hash hash) {
 constexpr bool givesEachUnitASlot(Hash hash) {
   for (std::size_t i = 0; i < kUnitCount; ++i) {
     for (std::size_t j = 0; j < i; ++j) {
-      if (slotOf(keyOf(kUnits[i].name), hash) == slotOf(keyOf(kUnits[j].name), hash)) return false;
+      if (slotOf(keyOf(kUnits[i]), hash) == slotOf(keyOf(kUnits[j]), hash)) return false;
     }
   }
   return true;
@@ -82,7 +77,6 @@ constexpr bool givesEachUnitASlot(Hash hash) {
 constexpr int kTriedBits = 4;
 constexpr std::uint32_t kTriedMultipliers = 256;
 constexpr Hash kHash = [] {
-  if (!keysAreDistinct()) return Hash{0, 0};
   int fewest = 1;
   while ((std::size_t{1} << fewest) < 2 * kUnitCount) ++fewest;
   const int most = fewest + kTriedBits - 1;
@@ -98,58 +92,33 @@ static_assert(kHash.bits != 0,
               "no multiplier tried gives each unit a slot of its own: raise "
               "kTriedMultipliers or kTriedBits");
 
+// An empty slot has the key 0, which every name of another length has, and no unit's exponent.
 struct Slot {
-  std::uint32_t key;  // 0: no unit
-  int exponent;
+  std::uint32_t key = 0;
+  int exponent = -1;
 };
 
 constexpr auto kSlots = [] {
   std::array<Slot, std::size_t{1} << kHash.bits> slots{};
-  for (const Unit& u : kUnits) slots[slotOf(keyOf(u.name), kHash)] = {keyOf(u.name), u.exponent};
+  for (const Unit& u : kUnits) slots[slotOf(keyOf(u), kHash)] = {keyOf(u), u.exponent};
   return slots;
 }();
 
-constexpr bool everyUnitIsFound() {
-  return std::all_of(std::begin(kUnits), std::end(kUnits), [](const Unit& u) {
-    const Slot& slot = kSlots[slotOf(keyOf(u.name), kHash)];
-    return slot.key == keyOf(u.name) && slot.exponent == u.exponent;
-  });
-}
-static_assert(everyUnitIsFound());
-
-// The exponent of the unit whose name has the key `key`, or -1.
-int exponentOf(std::uint32_t key) {
+// The exponent of the unit named by the `n` bytes at `name` (followed by a NUL byte), or -1.
+int exponentOf(const char* name, std::size_t n) {
+  const std::uint32_t key = keyOf(name, n);
   const Slot& slot = kSlots[slotOf(key, kHash)];
-  return key != 0 && slot.key == key ? slot.exponent : -1;
-}
-
-// keyOf() of a name held in a std::string, whose bytes are followed by a '\0': a name of one or
-// two bytes is read as two bytes, the second of them that '\0' for one byte, without a branch on
-// its length or bytes.
-std::uint32_t heldKeyOf(const std::string& name) {
-  const std::size_t n = name.size();
-  if (n - 1 > 1) return keyOf(name);  // also for n = 0
-  const char* const bytes = name.c_str();
-  return static_cast<std::uint32_t>(n) << 24 | static_cast<unsigned char>(bytes[0]) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[1])) << 8;
+  return slot.key == key ? slot.exponent : -1;
 }
 
 }  // namespace
 
-std::optional<int> unitExponent(std::string_view name) {
-  const int exponent = exponentOf(keyOf(name));
-  if (exponent < 0) return std::nullopt;
-  return exponent;
-}
-
 bool setKonvert(RunState& s) {
-  const int from = exponentOf(heldKeyOf(s.laiend));
-  const int to = exponentOf(heldKeyOf(s.tolaiend));
+  const int from = exponentOf(s.laiend.c_str(), s.laiend.size());
+  const int to = exponentOf(s.tolaiend.c_str(), s.tolaiend.size());
   if (from < 0 || to < 0) return false;
-  // Sizes in bits, powers of two up to 2^63: their quotient is the double 2^(from - to), built
-  // from its bits, exact.
-  const auto bits = static_cast<std::uint64_t>(1023 + from - to) << 52;
-  std::memcpy(&s.konvert, &bits, sizeof bits);
+  // 2^(from - to), at most 2^kMaxProductLog2 either way: a double holds it exactly.
+  s.konvert = std::ldexp(1.0, from - to);
   return true;
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <iterator>
-#include <optional>
 #include <string_view>
 
 #include "state/run_state.h"
@@ -27,12 +25,9 @@ inline constexpr Unit kUnits[] = {
 };
 inline constexpr std::size_t kUnitCount = std::size(kUnits);
 
-// Size of the unit `name` as a power of two in bits (b = 0, B = 3, KB = 13, ...), or nothing
-// when `name` is not exactly one of the table's names (case-sensitive).
-std::optional<int> unitExponent(std::string_view name);
-
 // Sets s.konvert to the number of `tolaiend` units in one `laiend` unit, an exact power of two,
-// and returns true. When either name is not a unit, leaves s.konvert as it is and returns false.
+// and returns true. When either name is not exactly one of the table's names (case-sensitive,
+// every byte), leaves s.konvert as it is and returns false.
 bool setKonvert(RunState& s);
 
 }  // namespace konverter
