@@ -27,27 +27,9 @@ class Reader {
   // unchanged, when only whitespace remains.
   bool readWord(std::string& w);
 
-  bool failed() const { return failed_; }
-
  private:
-  static constexpr int kEnd = -1;
-
-  // The byte `ahead` places after the next unread one, or kEnd when the input ends before it.
-  // The bytes up to it stay in the source's buffer, together, until the next peek.
-  int peek(std::size_t ahead = 0) {
-    return ahead < unread() || in_.fill(ahead) ? static_cast<unsigned char>(in_.next[ahead]) : kEnd;
-  }
   std::size_t unread() const { return static_cast<std::size_t>(in_.end - in_.next); }
-  // readNumber and readWord where the buffer does not hold all of what they read, or after a
-  // failure: apart from the usual read, which then stays short.
-  bool readNumberRefilling(double& x);
-  bool readWordRefilling(std::string& w);
-  // Sets x to the value of the number text [first, last), or fails.
-  bool readValue(const char* first, const char* last, double& x);
   bool skipWhitespace();
-  // The length of the number at the front of the input, or 0 when none starts there, reading
-  // more as it needs: for a number that scanDecimal() cannot take from the buffer as it is.
-  std::size_t numberLength();
   bool fail() {
     failed_ = true;
     return false;
