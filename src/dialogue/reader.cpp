@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "bytes/short_copy.h"
 #include "numbers/decimal_value.h"
 
 namespace konverter {
@@ -29,6 +30,18 @@ const char* findSpace(const char* at, const char* end) {
 const char* skipSpaces(const char* at, const char* end) { return findSpace<false>(at, end); }
 const char* skipWord(const char* at, const char* end) { return findSpace<true>(at, end); }
 
+// Apart from the read, which then keeps few registers to save.
+[[gnu::noinline]] void assign(std::string& w, std::string_view word) { w.assign(word); }
+
+// w = word, a word of at least one byte: a short word as long as the held one is copied over it.
+void setWord(std::string& w, std::string_view word) {
+  if (word.size() != w.size() || !isShortWord(word.size())) {
+    assign(w, word);
+    return;
+  }
+  copyShortWord(w.data(), word);
+}
+
 }  // namespace
 
 bool Reader::skipWhitespace() {
@@ -40,29 +53,56 @@ bool Reader::skipWhitespace() {
 }
 
 bool Reader::readNumber(double& x) {
-  if (failed_ || !skipWhitespace()) return fail();
-  // The number's bytes stay unread, together in the buffer, until its end is known.
+  // The usual read: the number, without an exponent, and the byte after it in the buffer.
+  const char* const first = skipSpaces(in_.next, in_.end);
   DecimalScan number;
+  if (failed_ || !number.scan(first, in_.end, false) || number.length() == 0 ||
+      std::isnan(number.value())) {
+    return readNumberRefilling(first, number, x);
+  }
+  in_.next = first + number.length();
+  x = number.value();
+  return true;
+}
+
+[[gnu::noinline]] bool Reader::readNumberRefilling(const char* first, DecimalScan& number,
+                                                   double& x) {
+  if (failed_) return fail();
+  in_.next = first;
+  if (!skipWhitespace()) return fail();
+  // The number's bytes stay unread, together in the buffer, until its end is known.
   bool last = false;
   while (!number.scan(in_.next, in_.end, last)) last = !in_.fill(unread());
   if (number.length() == 0) return fail();
-  const char* const first = in_.next;
-  in_.next = first + number.length();
+  in_.next += number.length();
   double value = number.value();
-  if (std::isnan(value) && !decimalValue(first, in_.next, value)) return fail();
+  if (std::isnan(value) && !decimalValue(in_.next - number.length(), in_.next, value)) {
+    return fail();
+  }
   x = value;
   return true;
 }
 
 bool Reader::readWord(std::string& w) {
-  if (failed_ || !skipWhitespace()) return fail();
+  const char* const first = skipSpaces(in_.next, in_.end);
+  const char* const end = skipWord(first, in_.end);
+  if (failed_ || end == in_.end) return readWordRefilling(first, w);
+  in_.next = end;
+  setWord(w, std::string_view(first, static_cast<std::size_t>(end - first)));
+  return true;
+}
+
+[[gnu::noinline]] bool Reader::readWordRefilling(const char* first, std::string& w) {
+  if (failed_) return fail();
+  in_.next = first;
+  if (!skipWhitespace()) return fail();
   // Taken a run at a time: a word of any length needs no room in the buffer.
   const auto run = [this] {
     const char* const begin = in_.next;
     in_.next = skipWord(begin, in_.end);
     return std::string_view(begin, static_cast<std::size_t>(in_.next - begin));
   };
-  w.assign(run());
+  setWord(w, run());
   while (in_.next == in_.end && in_.fill(0)) w.append(run());
   return true;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bytes/source.h"
+#include "numbers/decimal_value.h"
 
 namespace konverter {
 
@@ -30,6 +31,11 @@ class Reader {
  private:
   std::size_t unread() const { return static_cast<std::size_t>(in_.end - in_.next); }
   bool skipWhitespace();
+  // readNumber and readWord where the buffer does not hold all that they read, or after a
+  // failure: apart from the usual read, which then stays short. Each goes on from `first`, the
+  // first byte after the whitespace in the buffer, and the number from the usual read's scan.
+  bool readNumberRefilling(const char* first, DecimalScan& number, double& x);
+  bool readWordRefilling(const char* first, std::string& w);
   bool fail() {
     failed_ = true;
     return false;

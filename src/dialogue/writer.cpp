@@ -1,7 +1,5 @@
 #include "dialogue/writer.h"
 
-#include <cstring>
-
 #include "numbers/number_text.h"
 
 namespace konverter {

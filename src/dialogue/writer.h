@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "bytes/short_copy.h"
 #include "bytes/sink.h"
 #include "bytes/text_form.h"
 #include "numbers/number_text.h"
@@ -89,7 +90,11 @@ class Writer {
     std::memcpy(at, s.data(), s.size());
     return at + s.size();
   }
-  static char* putAt(char* at, const Echo& e) { return putAt(at, e.typed); }
+  static char* putAt(char* at, const Echo& e) {
+    if (!isShortWord(e.typed.size())) return putAt(at, e.typed);
+    copyShortWord(at, e.typed);
+    return at + e.typed.size();
+  }
   char* putAt(char* at, const Number& n) { return numberAt(at, n.x); }
   static char* putAt(char* at, const Product& p) { return fixedTwoProduct(at, p.x, p.factor); }
   void write(std::string_view s) { text(s); }

@@ -127,36 +127,66 @@ double longDigitsValue(const char*, const char*, std::size_t, std::size_t) {
 
 #endif
 
+// The value of the number [first, last) without an exponent, of `digits` digits whose integer,
+// the point left out, is m (wrapped past 19 digits), `decimals` of them after the point; NaN where
+// decimalValue() must read it.
+double plainValue(const char* first, const char* last, std::uint64_t m, std::size_t digits,
+                  std::size_t decimals) {
+  if (!kExactDivision) return std::numeric_limits<double>::quiet_NaN();
+  const bool negative = *first == '-';
+  if (*first == '-' || *first == '+') ++first;
+  double value = 0;
+  if (digits > 19) {
+    value = longDigitsValue(first, last, digits, decimals);
+  } else if (m <= std::uint64_t{1} << 53) {
+    value = static_cast<double>(m) / kPowersOfTen[decimals];
+  } else {
+    value = wideQuotient(m, static_cast<int>(decimals));
+  }
+  return negative ? -value : value;
+}
+
 }  // namespace
 
 bool DecimalScan::scan(const char* const first, const char* const end, const bool last) {
+  // The scan's state in locals, kept in registers, and stored where the scan waits or decides.
   const char* p = first + scanned_;
+  std::uint64_t m = m_;
+  std::size_t digits = digits_;
+  std::size_t decimals = decimals_;
   // Where the bytes at hand end within the number, the scan stops there and goes on from there
   // with the next call; at the text's end it decides.
   const auto wait = [&](Part part) {
     part_ = part;
     scanned_ = static_cast<std::size_t>(p - first);
+    m_ = m;
+    digits_ = digits;
+    decimals_ = decimals;
     return false;
   };
   const auto digitsFrom = [&](std::size_t& count) {
     const char* const from = p;
-    p = readDigits(p, end, m_);
+    p = readDigits(p, end, m);
     count += static_cast<std::size_t>(p - from);
   };
+  bool exponent = false;
   switch (part_) {
     case Part::kSign:
       if (p == end && !last) return wait(Part::kSign);
       if (p < end && (*p == '+' || *p == '-')) ++p;
       [[fallthrough]];
     case Part::kIntegral:
-      digitsFrom(digits_);
+      digitsFrom(digits);
       if (p == end && !last) return wait(Part::kIntegral);
       if (p < end && *p == '.') ++p;
       [[fallthrough]];
     case Part::kFraction:
-      digitsFrom(decimals_);
+      digitsFrom(decimals);
       if (p == end && !last) return wait(Part::kFraction);
-      if (digits_ + decimals_ == 0) return true;
+      if (digits + decimals == 0) {
+        part_ = Part::kDecided;
+        return true;
+      }
       length_ = static_cast<std::size_t>(p - first);
       if (p == end || (*p != 'e' && *p != 'E')) break;
       ++p;
@@ -174,31 +204,17 @@ bool DecimalScan::scan(const char* const first, const char* const end, const boo
       std::uint64_t ignored = 0;
       p = readDigits(p, end, ignored);
       if (p == end && !last) return wait(Part::kExponent);
-      exponent_ = true;
+      exponent = true;
       length_ = static_cast<std::size_t>(p - first);
       break;
     }
+    case Part::kDecided:
+      return true;
   }
-  decide(first);
+  part_ = Part::kDecided;
+  value_ = exponent ? std::numeric_limits<double>::quiet_NaN()
+                    : plainValue(first, first + length_, m, digits + decimals, decimals);
   return true;
-}
-
-void DecimalScan::decide(const char* const first) {
-  if (exponent_ || !kExactDivision) {
-    value_ = std::numeric_limits<double>::quiet_NaN();
-    return;
-  }
-  const std::size_t digits = digits_ + decimals_;
-  const bool sign = *first == '-' || *first == '+';
-  double value = 0;
-  if (digits > 19) {
-    value = longDigitsValue(first + (sign ? 1 : 0), first + length_, digits, decimals_);
-  } else if (m_ <= std::uint64_t{1} << 53) {
-    value = static_cast<double>(m_) / kPowersOfTen[decimals_];
-  } else {
-    value = wideQuotient(m_, static_cast<int>(decimals_));
-  }
-  value_ = *first == '-' ? -value : value;
 }
 
 #if KONVERTER_FROM_CHARS

@@ -16,8 +16,9 @@ namespace konverter {
 class DecimalScan {
  public:
   // Reads on through the text at `first`, of which the bytes up to `end` are at hand (those read
-  // by earlier calls still there, the same). True once the number's end is decided; false when it
-  // may go on past `end`. With `last`, the text ends at `end`.
+  // by earlier calls still there, the same). True once the number's end is decided, and at once
+  // in every call after that; false when it may go on past `end`. With `last`, the text ends at
+  // `end`.
   bool scan(const char* first, const char* end, bool last);
   // Once decided: the number's length, 0 where none starts at `first`.
   std::size_t length() const { return length_; }
@@ -26,21 +27,18 @@ class DecimalScan {
 
  private:
   // Where the scan stands: before the sign, in the digits before the point, in those after it,
-  // after the exponent letter, after its sign, in its digits.
+  // after the exponent letter, after its sign, in its digits; or done.
   enum class Part : unsigned char {
     kSign,
     kIntegral,
     kFraction,
     kLetter,
     kExponentSign,
-    kExponent
+    kExponent,
+    kDecided
   };
 
-  // Decides the number [first, first + length_).
-  void decide(const char* first);
-
   Part part_ = Part::kSign;
-  bool exponent_ = false;
   std::size_t scanned_ = 0;
   std::size_t length_ = 0;
   // The digits before the exponent, their count and how many follow the point: m wraps past 19
