@@ -16,10 +16,8 @@ class Reader {
  public:
   explicit Reader(Source& in) : in_(in) {}
 
-  // Skips whitespace and reads the longest prefix of the form
-  //   [+-] (digits [. [digits]] | . digits) [(e|E) [+-] digits]
-  // (an exponent letter not followed by digits is left unread), and its exact value (see
-  // numbers/decimal_value.h). Fails, leaving `x` unchanged, at end of input, when no such prefix
+  // Skips whitespace and reads the number there, as DecimalScan finds it, and its exact value
+  // (numbers/decimal_value.h). Fails, leaving `x` unchanged, at end of input, when no number
   // starts here, or when the value is out of range for a double: overflow, or a nonzero value
   // that rounds to zero. The character after the number stays in the source.
   bool readNumber(double& x);

@@ -49,10 +49,9 @@ class DecimalScan {
   double value_ = 0;
 };
 
-// The value of the text [first, last), of the form
-//   [+-] (digits [. [digits]] | . digits) [(e|E) [+-] digits].
-// Fails, leaving `x` unchanged, when the value is out of the double's range:
-// overflow, or a nonzero value that rounds to zero.
+// The value of the text [first, last), a number as DecimalScan finds it. Fails, leaving `x`
+// unchanged, when the value is out of the double's range: overflow, or a nonzero value that rounds
+// to zero.
 bool decimalValue(const char* first, const char* last, double& x);
 
 }  // namespace konverter
