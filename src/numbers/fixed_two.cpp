@@ -46,7 +46,9 @@ char* signAt(char* at, std::uint64_t negative) {
 
 // Writes ".00", the decimals of an integer, at `at` and returns its end.
 char* noDecimals(char* at) {
-  std::memcpy(at, ".00", 3);
+  at[0] = '.';
+  at[1] = '0';
+  at[2] = '0';
   return at + 3;
 }
 

@@ -12,4 +12,6 @@
 // every byte of the program.
 #if defined(__SIZEOF_INT128__) && !defined(__EMSCRIPTEN__)
 #define KONVERTER_UINT128 1
+#else
+#define KONVERTER_UINT128 0
 #endif
