@@ -151,12 +151,13 @@ double plainValue(const char* first, const char* last, std::uint64_t m, std::siz
 
 }  // namespace
 
-bool DecimalScan::scan(const char* const first, const char* const end, const bool last) {
+template <bool fresh>
+bool DecimalScan::scanFrom(const char* const first, const char* const end, const bool last) {
   // The scan's state in locals, kept in registers, and stored where the scan waits or decides.
-  const char* p = first + scanned_;
-  std::uint64_t m = m_;
-  std::size_t digits = digits_;
-  std::size_t decimals = decimals_;
+  const char* p = fresh ? first : first + scanned_;
+  std::uint64_t m = fresh ? 0 : m_;
+  std::size_t digits = fresh ? 0 : digits_;
+  std::size_t decimals = fresh ? 0 : decimals_;
   // Where the bytes at hand end within the number, the scan stops there and goes on from there
   // with the next call; at the text's end it decides.
   const auto wait = [&](Part part) {
@@ -173,7 +174,7 @@ bool DecimalScan::scan(const char* const first, const char* const end, const boo
     count += static_cast<std::size_t>(p - from);
   };
   bool exponent = false;
-  switch (part_) {
+  switch (fresh ? Part::kSign : part_) {
     case Part::kSign:
       if (p == end && !last) return wait(Part::kSign);
       if (p < end && (*p == '+' || *p == '-')) ++p;
@@ -218,6 +219,12 @@ bool DecimalScan::scan(const char* const first, const char* const end, const boo
   value_ = exponent ? std::numeric_limits<double>::quiet_NaN()
                     : plainValue(first, first + length_, m, digits + decimals, decimals);
   return true;
+}
+
+bool DecimalScan::scan(const char* const first, const char* const end, const bool last) {
+  // A scan that has read nothing yet starts from nothing: its state is known where it is compiled.
+  return part_ == Part::kSign ? scanFrom<true>(first, end, last)
+                              : scanFrom<false>(first, end, last);
 }
 
 #if KONVERTER_FROM_CHARS

@@ -38,6 +38,10 @@ class DecimalScan {
     kDecided
   };
 
+  // scan(), from the start or from where it waited.
+  template <bool fresh>
+  bool scanFrom(const char* first, const char* end, bool last);
+
   Part part_ = Part::kSign;
   std::size_t scanned_ = 0;
   std::size_t length_ = 0;
