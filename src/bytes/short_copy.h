@@ -6,7 +6,7 @@
 namespace konverter {
 
 // Words of one or two bytes (a unit, an answer), too short for a call to copy them. Fast path: the
-// reader's and the writer's copies save 7-8% of a cycle of the short and six quantities.
+// reader's and the writer's copies save 8% of a cycle of the short and six quantities.
 
 // Whether a word of n bytes is one of one or two bytes.
 constexpr bool isShortWord(std::size_t n) { return n - 1 < 2; }

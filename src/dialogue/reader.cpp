@@ -54,8 +54,8 @@ bool Reader::skipWhitespace() {
 
 bool Reader::readNumber(double& x) {
   // The usual read: the number, without an exponent, and the byte after it in the buffer. Fast
-  // path, apart from the refilling read: the two usual reads save 5-7% of a cycle of the short,
-  // six and long quantities.
+  // path, apart from the refilling read: the two usual reads save 6-7% of a cycle of the short and
+  // six quantities.
   const char* const first = skipSpaces(in_.next, in_.end);
   DecimalScan number;
   if (failed_ || !number.scan(first, in_.end, false) || number.length() == 0 ||

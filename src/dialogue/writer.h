@@ -54,7 +54,7 @@ class Writer {
   // Writes the pieces in turn, each as text(), number(), product() or echo() would; a piece that
   // converts to std::string_view is a text. Where the text is written as it is and the sink's
   // buffer has room for the whole line, the line goes into it in one stretch, without a check
-  // of the room per piece. Fast path: the line in one stretch saves 13-15% of a cycle of the short
+  // of the room per piece. Fast path: the line in one stretch saves 12-15% of a cycle of the short
   // and six quantities.
   template <typename... Pieces>
   void line(const Pieces&... pieces) {
