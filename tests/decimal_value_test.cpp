@@ -147,6 +147,24 @@ TEST(ScanDecimal, GoesOnWhereTheBytesAtHandEnded) {
   }
 }
 
+TEST(ScanDecimal, ARestartedScanKeepsNothingOfTheNumberBefore) {
+  // One scan for a run of texts, as the reader keeps it: each finds what a new scan finds, after
+  // a number, after none, and after a scan that waited for more.
+  const std::string texts[] = {"123456789012345678901.5 ", "-.x", "12", "7 ", "1e+", "-2.5 ", "x"};
+  DecimalScan kept;
+  for (const std::string& text : texts) {
+    kept.restart();
+    const bool decided = kept.scan(text.data(), text.data() + text.size(), false);
+    const Scanned fresh = scan(text);
+    EXPECT_EQ(decided, fresh.decided) << text;
+    if (!decided) continue;
+    EXPECT_EQ(kept.length(), fresh.length) << text;
+    if (fresh.length != 0) {
+      EXPECT_EQ(hex(kept.value()), hex(fresh.value)) << text;
+    }
+  }
+}
+
 TEST(ScanDecimal, HalfwayValuesRoundToEvenAndNearlyHalfwayOnesDoNot) {
   const char* const rows[] = {
       "9007199254740993",                         // 2^53 + 1

@@ -57,28 +57,27 @@ bool Reader::readNumber(double& x) {
   // path, apart from the refilling read: the two usual reads save 6-7% of a cycle of the short and
   // six quantities.
   const char* const first = skipSpaces(in_.next, in_.end);
-  DecimalScan number;
-  if (failed_ || !number.scan(first, in_.end, false) || number.length() == 0 ||
-      std::isnan(number.value())) {
-    return readNumberRefilling(first, number, x);
+  number_.restart();
+  if (failed_ || !number_.scan(first, in_.end, false) || number_.length() == 0 ||
+      std::isnan(number_.value())) {
+    return readNumberRefilling(first, x);
   }
-  in_.next = first + number.length();
-  x = number.value();
+  in_.next = first + number_.length();
+  x = number_.value();
   return true;
 }
 
-[[gnu::noinline]] bool Reader::readNumberRefilling(const char* first, DecimalScan& number,
-                                                   double& x) {
+[[gnu::noinline]] bool Reader::readNumberRefilling(const char* first, double& x) {
   if (failed_) return fail();
   in_.next = first;
   if (!skipWhitespace()) return fail();
   // The number's bytes stay unread, together in the buffer, until its end is known.
   bool last = false;
-  while (!number.scan(in_.next, in_.end, last)) last = !in_.fill(unread());
-  if (number.length() == 0) return fail();
-  in_.next += number.length();
-  double value = number.value();
-  if (std::isnan(value) && !decimalValue(in_.next - number.length(), in_.next, value)) {
+  while (!number_.scan(in_.next, in_.end, last)) last = !in_.fill(unread());
+  if (number_.length() == 0) return fail();
+  in_.next += number_.length();
+  double value = number_.value();
+  if (std::isnan(value) && !decimalValue(in_.next - number_.length(), in_.next, value)) {
     return fail();
   }
   x = value;

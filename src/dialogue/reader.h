@@ -31,8 +31,9 @@ class Reader {
   bool skipWhitespace();
   // readNumber and readWord where the buffer does not hold all that they read, or after a
   // failure: apart from the usual read, which then stays short. Each goes on from `first`, the
-  // first byte after the whitespace in the buffer, and the number from the usual read's scan.
-  bool readNumberRefilling(const char* first, DecimalScan& number, double& x);
+  // first byte after the whitespace in the buffer, and the number from where the usual read's scan
+  // stopped.
+  bool readNumberRefilling(const char* first, double& x);
   bool readWordRefilling(const char* first, std::string& w);
   bool fail() {
     failed_ = true;
@@ -41,6 +42,8 @@ class Reader {
 
   Source& in_;
   bool failed_ = false;
+  // The scan of the number being read.
+  DecimalScan number_;
 };
 
 }  // namespace konverter

@@ -189,6 +189,7 @@ bool DecimalScan::scanFrom(const char* const first, const char* const end, const
       if (p == end && !last) return wait(Part::kFraction);
       if (digits + decimals == 0) {
         part_ = Part::kDecided;
+        length_ = 0;
         return true;
       }
       length_ = static_cast<std::size_t>(p - first);

@@ -20,6 +20,8 @@ class DecimalScan {
   // in every call after that; false when it may go on past `end`. With `last`, the text ends at
   // `end`.
   bool scan(const char* first, const char* end, bool last);
+  // Makes the scan start again, for the next number.
+  void restart() { part_ = Part::kSign; }
   // Once decided: the number's length, 0 where none starts at `first`.
   std::size_t length() const { return length_; }
   // Once decided, for a number: its value, or NaN where decimalValue() must read it.
