@@ -36,47 +36,66 @@ std::string hex(double x) {
   return buf;
 }
 
-ScannedDecimal scan(const std::string& text) {
-  return scanDecimal(text.data(), text.data() + text.size());
+// What a scan of the whole text at once found: whether it decided, the length and the value.
+struct Scanned {
+  bool decided;
+  std::size_t length;
+  double value;
+};
+
+// The text at hand whole; with `last`, it ends there, and otherwise more may come.
+Scanned scan(const std::string& text, bool last = false) {
+  DecimalScan number;
+  const bool decided = number.scan(text.data(), text.data() + text.size(), last);
+  return {decided, number.length(), number.value()};
 }
 
-// A value scanDecimal() gives is the exact one; where it gives none (NaN), decimalValue() must.
-void expectValue(const std::string& number, const ScannedDecimal& got) {
+// A value the scan gives is the exact one; where it gives none (NaN), decimalValue() must.
+void expectValue(const std::string& number, const Scanned& got) {
   if (std::isnan(got.value)) return;
   EXPECT_EQ(hex(got.value), hex(reference(number))) << number;
 }
 
-TEST(ScanDecimal, TakesOnlyANumberThatEndsInTheBufferWithoutAnExponent) {
+TEST(ScanDecimal, FindsWhereTheNumberEndsOnceTheBytesDecideIt) {
   const struct {
     std::string text;
-    std::size_t length;  // 0: undecided
+    bool decided;  // false: the number may go on past the text
+    std::size_t length;
   } rows[] = {
-      {"5 ", 1},
-      {"-0.5x", 4},
-      {"+.5\n", 3},
-      {"5.KB", 2},
-      {"007 ", 3},
-      {"1,5", 1},
-      {"1.2.3", 3},
-      {"0x10", 1},
-      {"12\xF5", 2},
-      {"-0 ", 2},
-      {"123456789012345678901234567890 ", 30},  // past 19 digits: a length, no value
-      {"12", 0},                                // may go on past the buffer
-      {"12.", 0},
-      {"-", 0},
-      {"", 0},
-      {". ", 0},
-      {"+ ", 0},
-      {"-. ", 0},
-      {"abc", 0},
-      {"e5 ", 0},
-      {"1e5 ", 0},  // an exponent: decimalValue's
-      {"1E ", 0},
-      {"2.5e-3 ", 0},
+      {"5 ", true, 1},
+      {"-0.5x", true, 4},
+      {"+.5\n", true, 3},
+      {"5.KB", true, 2},
+      {"007 ", true, 3},
+      {"1,5", true, 1},
+      {"1.2.3", true, 3},
+      {"0x10", true, 1},
+      {"12\xF5", true, 2},
+      {"-0 ", true, 2},
+      {"123456789012345678901234567890 ", true, 30},
+      {"1e5 ", true, 3},  // an exponent: decimalValue's
+      {"2.5e-3 ", true, 6},
+      {"1E ", true, 1},  // a letter without digits is not the number's
+      {"1e+x", true, 1},
+      {"1e-.5", true, 1},
+      {"1e5e5", true, 3},
+      {". ", true, 0},
+      {"+ ", true, 0},
+      {"-. ", true, 0},
+      {"abc", true, 0},
+      {"e5 ", true, 0},
+      {"12", false, 0},
+      {"12.", false, 0},
+      {"-", false, 0},
+      {"", false, 0},
+      {"1e", false, 0},
+      {"1e+", false, 0},
+      {"1e+5", false, 0},
   };
   for (const auto& r : rows) {
-    const ScannedDecimal got = scan(r.text);
+    const Scanned got = scan(r.text);
+    EXPECT_EQ(got.decided, r.decided) << r.text;
+    if (!got.decided) continue;
     EXPECT_EQ(got.length, r.length) << r.text;
     if (got.length != 0) expectValue(r.text.substr(0, got.length), got);
   }
@@ -85,14 +104,64 @@ TEST(ScanDecimal, TakesOnlyANumberThatEndsInTheBufferWithoutAnExponent) {
   EXPECT_TRUE(std::isnan(scan("1.0000000000000000000000000001 ").value));  // 28 decimals
 }
 
-TEST(ScanDecimal, DecidesNothingWhereTheBufferEndsWithinTheNumber) {
-  // Every cut of the text, so that the buffer ends at every place of the number and of the
-  // eight-byte steps through its digits.
-  const std::string text = "-123456789012345678.25 KB";
-  const std::size_t whole = text.find(' ');
-  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
-    const ScannedDecimal got = scanDecimal(text.data(), text.data() + cut);
-    EXPECT_EQ(got.length, cut > whole ? whole : 0) << "cut at " << cut;
+TEST(ScanDecimal, DecidesAtTheTextsEnd) {
+  const struct {
+    std::string text;
+    std::size_t length;
+  } rows[] = {{"12", 2}, {"-12.", 4}, {"-", 0}, {"", 0}, {"1e", 1}, {"1e+", 1}, {"1e+5", 4}};
+  for (const auto& r : rows) {
+    const Scanned got = scan(r.text, true);
+    EXPECT_TRUE(got.decided) << r.text;
+    EXPECT_EQ(got.length, r.length) << r.text;
+    if (got.length != 0) expectValue(r.text, got);
+  }
+}
+
+TEST(ScanDecimal, GoesOnWhereTheBytesAtHandEnded) {
+  // Every cut of each text: scanned up to the cut, it decides nothing while the number may go on;
+  // carried on from each cut in turn, a byte more each time, it finds what the whole text gives.
+  // The cuts fall at every place of the number and of the eight-byte steps through its digits.
+  const struct {
+    std::string text;
+    std::size_t length;
+    std::size_t decidedAt;  // the bytes that decide it
+  } rows[] = {{"-123456789012345678.25 KB", 22, 23},
+              {"12345678901234567890123.5 KB", 25, 26},
+              {"+1.5e+12 KB", 8, 9},
+              {"7E-x", 1, 4},
+              {"-.x", 0, 3}};
+  for (const auto& r : rows) {
+    const Scanned whole = scan(r.text);
+    ASSERT_EQ(whole.length, r.length) << r.text;
+    const std::size_t decidedAt = r.decidedAt;
+    DecimalScan carried;
+    bool decided = false;
+    for (std::size_t cut = 0; cut <= r.text.size() && !decided; ++cut) {
+      const Scanned once = scan(r.text.substr(0, cut));
+      EXPECT_EQ(once.decided, cut >= decidedAt) << r.text << " cut at " << cut;
+      decided = carried.scan(r.text.data(), r.text.data() + cut, false);
+      EXPECT_EQ(decided, cut >= decidedAt) << r.text << " carried on to " << cut;
+    }
+    EXPECT_EQ(carried.length(), whole.length) << r.text;
+    EXPECT_EQ(hex(carried.value()), hex(whole.value)) << r.text;
+  }
+}
+
+TEST(ScanDecimal, ARestartedScanKeepsNothingOfTheNumberBefore) {
+  // One scan for a run of texts, as the reader keeps it: each finds what a new scan finds, after
+  // a number, after none, and after a scan that waited for more.
+  const std::string texts[] = {"123456789012345678901.5 ", "-.x", "12", "7 ", "1e+", "-2.5 ", "x"};
+  DecimalScan kept;
+  for (const std::string& text : texts) {
+    kept.restart();
+    const bool decided = kept.scan(text.data(), text.data() + text.size(), false);
+    const Scanned fresh = scan(text);
+    EXPECT_EQ(decided, fresh.decided) << text;
+    if (!decided) continue;
+    EXPECT_EQ(kept.length(), fresh.length) << text;
+    if (fresh.length != 0) {
+      EXPECT_EQ(hex(kept.value()), hex(fresh.value)) << text;
+    }
   }
 }
 
@@ -154,7 +223,7 @@ TEST(ScanDecimal, AgreesWithTheLibraryOnRandomNumbers) {
     number += figures.substr(0, point);
     if (point <= figures.size()) number += '.';
     if (point < figures.size()) number += figures.substr(point);
-    const ScannedDecimal got = scan(number + " ");
+    const Scanned got = scan(number + " ");
     const double expected = reference(number);
     if (got.length != number.size() ||
         (!std::isnan(got.value) && hex(got.value) != hex(expected))) {

@@ -18,7 +18,8 @@
 namespace konverter {
 namespace {
 
-// The largest double whose hundredfold is below 2^64 (2^64 / 100 = 184467440737095516.16).
+// The largest double whose hundredfold is below 2^64 (2^64 / 100 = 184467440737095516.16): the
+// last that fixedTwo writes in 64-bit integer arithmetic with decimals to round.
 constexpr double kLargestExact = 184467440737095488.0;
 
 std::string library(double x) {
@@ -29,13 +30,6 @@ std::string library(double x) {
 std::string ofFixedTwo(double x) {
   char buf[kNumberRoom];
   return std::string(buf, fixedTwo(buf, x));
-}
-
-// fixedTwoExact's text, or "-" when it declines.
-std::string exact(double x) {
-  char buf[kFixedTwoExactRoom];
-  char* end = fixedTwoExact(buf, x);
-  return end == nullptr ? "-" : std::string(buf, end);
 }
 
 std::string hex(double x) {
@@ -49,77 +43,77 @@ TEST(FixedTwo, HardValues) {
   const struct {
     double x;
     const char* text;
-    bool exact;  // within fixedTwoExact's range
   } rows[] = {
       // Exact ties round to even; their neighbours one ulp away do not tie.
-      {0.125, "0.12", true},
-      {0.375, "0.38", true},
-      {0.625, "0.62", true},
-      {0.875, "0.88", true},
-      {-0.125, "-0.12", true},
-      {std::nextafter(0.125, 0.0), "0.12", true},
-      {std::nextafter(0.125, 1.0), "0.13", true},
-      {std::nextafter(0.375, 0.0), "0.37", true},
-      {std::nextafter(0.375, 1.0), "0.38", true},
-      {562949953421312.125, "562949953421312.12", true},  // 2^49 + 1/8
-      {562949953421313.125, "562949953421313.12", true},
-      {std::nextafter(562949953421312.125, inf), "562949953421312.25", true},
-      {1125899906842623.875, "1125899906842623.88", true},  // the largest tie
-      {std::nextafter(1125899906842623.875, 0.0), "1125899906842623.75", true},
-      {std::nextafter(1125899906842623.875, inf), "1125899906842624.00", true},
+      {0.125, "0.12"},
+      {0.375, "0.38"},
+      {0.625, "0.62"},
+      {0.875, "0.88"},
+      {-0.125, "-0.12"},
+      {std::nextafter(0.125, 0.0), "0.12"},
+      {std::nextafter(0.125, 1.0), "0.13"},
+      {std::nextafter(0.375, 0.0), "0.37"},
+      {std::nextafter(0.375, 1.0), "0.38"},
+      {562949953421312.125, "562949953421312.12"},  // 2^49 + 1/8
+      {562949953421313.125, "562949953421313.12"},
+      {std::nextafter(562949953421312.125, inf), "562949953421312.25"},
+      {1125899906842623.875, "1125899906842623.88"},  // the largest tie
+      {std::nextafter(1125899906842623.875, 0.0), "1125899906842623.75"},
+      {std::nextafter(1125899906842623.875, inf), "1125899906842624.00"},
       // Decimal ties that are not ties as doubles.
-      {2.675, "2.67", true},
-      {0.005, "0.01", true},
-      {std::nextafter(0.005, 0.0), "0.00", true},
-      {-0.005, "-0.01", true},
-      {0.015, "0.01", true},
-      {0.025, "0.03", true},
-      {1.005, "1.00", true},
-      {8.345, "8.35", true},
+      {2.675, "2.67"},
+      {0.005, "0.01"},
+      {std::nextafter(0.005, 0.0), "0.00"},
+      {-0.005, "-0.01"},
+      {0.015, "0.01"},
+      {0.025, "0.03"},
+      {1.005, "1.00"},
+      {8.345, "8.35"},
       // Carries into a new digit, and just short of one.
-      {9.995, "9.99", true},
-      {std::nextafter(9.995, inf), "10.00", true},
-      {99.999999, "100.00", true},
-      {0.995, "0.99", true},
-      {0.996, "1.00", true},
-      {-9.999, "-10.00", true},
-      {999999.999, "1000000.00", true},
+      {9.995, "9.99"},
+      {std::nextafter(9.995, inf), "10.00"},
+      {99.999999, "100.00"},
+      {0.995, "0.99"},
+      {0.996, "1.00"},
+      {-9.999, "-10.00"},
+      {999999.999, "1000000.00"},
       // Zeros, signs and tiny values.
-      {0.0, "0.00", true},
-      {-0.0, "-0.00", true},
-      {-0.004, "-0.00", true},
-      {-0.006, "-0.01", true},
-      {0x1p-7, "0.01", true},
-      {0x1p-8, "0.00", true},
-      // Each side of the smallest values whose shift right fixedTwoExact takes as it is (63).
-      {0x1p-13, "0.00", true},
-      {std::nextafter(0x1p-13, 0.0), "0.00", true},
-      {-std::nextafter(0x1p-13, 0.0), "-0.00", true},
-      {1e-300, "0.00", true},
-      {-1e-300, "-0.00", true},
-      {0x1p-1022, "0.00", true},
-      {std::nextafter(0x1p-1022, 0.0), "0.00", true},  // the largest subnormal
-      {0x1p-1074, "0.00", true},
-      {-0x1p-1074, "-0.00", true},
+      {0.0, "0.00"},
+      {-0.0, "-0.00"},
+      {-0.004, "-0.00"},
+      {-0.006, "-0.01"},
+      {0x1p-7, "0.01"},
+      {0x1p-8, "0.00"},
+      // Each side of the smallest values whose shift right the integer arithmetic takes as it is
+      // (63).
+      {0x1p-13, "0.00"},
+      {std::nextafter(0x1p-13, 0.0), "0.00"},
+      {-std::nextafter(0x1p-13, 0.0), "-0.00"},
+      {1e-300, "0.00"},
+      {-1e-300, "-0.00"},
+      {0x1p-1022, "0.00"},
+      {std::nextafter(0x1p-1022, 0.0), "0.00"},  // the largest subnormal
+      {0x1p-1074, "0.00"},
+      {-0x1p-1074, "-0.00"},
       // Large values, each side of the 2^64 bound of the hundredfold.
-      {4503599627370495.5, "4503599627370495.50", true},
-      {1e17, "100000000000000000.00", true},
-      {0x1p57, "144115188075855872.00", true},
-      {kLargestExact, "184467440737095488.00", true},
-      {-kLargestExact, "-184467440737095488.00", true},
-      {std::nextafter(kLargestExact, inf), "184467440737095520.00", false},
-      {-std::nextafter(kLargestExact, inf), "-184467440737095520.00", false},
-      {0x1p64, "18446744073709551616.00", false},
-      {inf, "inf", false},
-      {-inf, "-inf", false},
+      {4503599627370495.5, "4503599627370495.50"},
+      {1e17, "100000000000000000.00"},
+      {0x1p57, "144115188075855872.00"},
+      {kLargestExact, "184467440737095488.00"},
+      {-kLargestExact, "-184467440737095488.00"},
+      {std::nextafter(kLargestExact, inf), "184467440737095520.00"},
+      {-std::nextafter(kLargestExact, inf), "-184467440737095520.00"},
+      {0x1p64, "18446744073709551616.00"},
+      {inf, "inf"},
+      {-inf, "-inf"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(hex(r.x));
     EXPECT_EQ(ofFixedTwo(r.x), r.text);
     EXPECT_EQ(library(r.x), r.text);
-    EXPECT_EQ(exact(r.x), r.exact ? r.text : "-");
   }
-  EXPECT_EQ(exact(std::numeric_limits<double>::quiet_NaN()), "-");
+  EXPECT_EQ(ofFixedTwo(std::numeric_limits<double>::quiet_NaN()),
+            library(std::numeric_limits<double>::quiet_NaN()));
   EXPECT_EQ(ofFixedTwo(DBL_MAX), library(DBL_MAX));
 }
 
@@ -142,9 +136,6 @@ TEST(FixedTwo, NumbersOfEveryLength) {
   for (const double x : values) {
     SCOPED_TRACE(hex(x));
     EXPECT_EQ(ofFixedTwo(x), library(x));
-    if (std::fabs(x) <= kLargestExact) {
-      EXPECT_EQ(exact(x), library(x));
-    }
   }
 }
 
@@ -154,9 +145,9 @@ std::uint64_t fromEnvironment(const char* name, std::uint64_t otherwise) {
   return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : otherwise;
 }
 
-// A random double, most of them of the exponents where fixedTwoExact applies and has digits to
-// round (|x| from 2^-10 to past its bound), some with trailing zero bits in the fraction (the
-// ties and exact hundredths) or one ulp beside such a value, some of any bit pattern at all.
+// A random double, most of them of the exponents where the integer arithmetic applies and has
+// digits to round (|x| from 2^-10 to past its bound), some with trailing zero bits in the fraction
+// (the ties and exact hundredths) or one ulp beside such a value, some of any bit pattern at all.
 double sample(std::mt19937_64& random) {
   const std::uint64_t choice = random();
   std::uint64_t bits = random();
@@ -173,9 +164,9 @@ double sample(std::mt19937_64& random) {
   return std::bit_cast<double>(sign | exponent << 52 | fraction);
 }
 
-// Compares fixedTwoExact with the C++ library on at least a million random doubles within its
-// range per run (KONVERTER_SWEEP_VALUES sets the number), and fixedTwo on the rest. The seed is
-// new each run and printed; KONVERTER_SWEEP_SEED replays one.
+// Compares fixedTwo with the C++ library on random doubles, at least a million per run within the
+// integer arithmetic's range (KONVERTER_SWEEP_VALUES sets the number), with the rest beside them.
+// The seed is new each run and printed; KONVERTER_SWEEP_SEED replays one.
 TEST(FixedTwo, AgreesWithTheLibraryOnRandomDoubles) {
   const std::uint64_t seed = fromEnvironment("KONVERTER_SWEEP_SEED", std::random_device()());
   const std::uint64_t wanted = fromEnvironment("KONVERTER_SWEEP_VALUES", 1000000);
@@ -189,15 +180,15 @@ TEST(FixedTwo, AgreesWithTheLibraryOnRandomDoubles) {
     const bool within = std::fabs(x) <= kLargestExact;  // false for NaNs
     inRange += within ? 1 : 0;
     const std::string expected = library(x);
-    const std::string got = within ? exact(x) : ofFixedTwo(x);
-    if (got != expected || (!within && exact(x) != "-")) {
+    const std::string got = ofFixedTwo(x);
+    if (got != expected) {
       ++failures;
       ADD_FAILURE() << "seed " << seed << ", double " << hex(x) << ": " << got << " instead of "
-                    << expected << (within ? "" : " (past fixedTwoExact's range)");
+                    << expected << (within ? "" : " (past the integer arithmetic's range)");
     }
   }
   std::printf("sweep seed %" PRIu64 " (KONVERTER_SWEEP_SEED replays it): %" PRIu64
-              " doubles, %" PRIu64 " within fixedTwoExact's range\n",
+              " doubles, %" PRIu64 " within the integer arithmetic's range\n",
               seed, total, inRange);
 }
 

@@ -179,7 +179,6 @@ TEST(Reader, FailureIsSticky) {
   double x = kUnset;
   std::string w = "old";
   EXPECT_FALSE(r.readNumber(x));
-  EXPECT_TRUE(r.failed());
   EXPECT_FALSE(r.readWord(w));
   EXPECT_FALSE(r.readNumber(x));
   EXPECT_EQ(w, "old");

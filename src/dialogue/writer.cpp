@@ -1,8 +1,5 @@
 #include "dialogue/writer.h"
 
-#include <cstdint>
-#include <cstring>
-
 #include "numbers/number_text.h"
 
 namespace konverter {
@@ -32,20 +29,6 @@ void Writer::putNumber(Write write) {
 
 void Writer::number(double x) {
   putNumber([this, x](char* first) { return numberAt(first, x); });
-}
-
-char* Writer::newNumberAt(char* first, double x) {
-  if (!fixed_) return generalSix(first, x);
-  char* const end = fixedTwo(first, x);
-  // Kept whole, as numberAt() copies it: the room holds the text and more.
-  lastSize_ = static_cast<std::size_t>(end - first);
-  if (lastSize_ > sizeof last_) {
-    lastSize_ = 0;
-  } else {
-    std::memcpy(&lastBits_, &x, sizeof x);
-    std::memcpy(last_, first, sizeof last_);
-  }
-  return end;
 }
 
 void Writer::product(double x, double factor) {

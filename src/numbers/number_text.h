@@ -10,17 +10,11 @@ namespace konverter {
 // Room for any double's text in either notation (309 integer digits and two decimals in fixed),
 // and for fixedTwoProduct's (19 digits more at most).
 constexpr std::size_t kNumberRoom = 400;
-// Room for fixedTwoExact's text: a sign, 18 integer digits, the point and two decimals.
-constexpr std::size_t kFixedTwoExactRoom = 24;
 
 // Fixed notation with two decimals and every integer digit, a halfway value rounded to even on
 // the exact binary value, a negative value that rounds to zero written -0.00: the text of
 // std::to_chars(first, last, x, std::chars_format::fixed, 2). Needs kNumberRoom.
 char* fixedTwo(char* first, double x);
-
-// fixedTwo's text for a double x with |x| * 100 < 2^64, in integer arithmetic; for any other x it
-// writes nothing and returns nullptr. Needs kFixedTwoExactRoom.
-char* fixedTwoExact(char* first, double x);
 
 // The largest factor fixedTwoProduct takes is 2^kMaxProductLog2.
 inline constexpr int kMaxProductLog2 = 60;
