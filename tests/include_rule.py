@@ -18,7 +18,7 @@ MAY_USE = {
     "dialogue": ["numbers", "units", "state", "bytes"],
     "units": ["state", "numbers"],
     "console": ["bytes"],
-    "numbers": ["bytes/eight_bytes.h"],
+    "numbers": [],
     "bytes": [],
     "state": [],
 }
