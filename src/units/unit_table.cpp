@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <iterator>
 
@@ -12,10 +11,11 @@ namespace konverter {
 
 namespace {
 
-// -1 is no unit's exponent: the lookup gives it for a name that is none.
+// -1 is no unit's exponent: the lookup gives it for a name that is none. setKonvert takes the
+// sizes in bits as 64-bit integers.
 static_assert(std::all_of(std::begin(kUnits), std::end(kUnits),
-                          [](const Unit& u) { return u.exponent >= 0; }),
-              "a unit is smaller than a bit");
+                          [](const Unit& u) { return u.exponent >= 0 && u.exponent <= 63; }),
+              "a unit's size is not a power of two from 2^0 to 2^63 bits");
 
 // The largest factor between two units, 2^kMaxFactorLog2: the largest size over the smallest.
 constexpr int kMaxFactorLog2 = [] {
@@ -117,8 +117,10 @@ bool setKonvert(RunState& s) {
   const int from = exponentOf(s.laiend.c_str(), s.laiend.size());
   const int to = exponentOf(s.tolaiend.c_str(), s.tolaiend.size());
   if (from < 0 || to < 0) return false;
-  // 2^(from - to), at most 2^kMaxProductLog2 either way: a double holds it exactly.
-  s.konvert = std::ldexp(1.0, from - to);
+  // The source's size in bits over the target's: powers of two up to 2^63, which doubles hold
+  // exactly, and so their quotient.
+  s.konvert =
+      static_cast<double>(std::uint64_t{1} << from) / static_cast<double>(std::uint64_t{1} << to);
   return true;
 }
 
