@@ -7,20 +7,26 @@ import path from "node:path";
 import http from "node:http";
 import { test } from "node:test";
 import {
+  SESSION,
+  clickBeside,
+  copy,
   dialogue,
   endText,
   ended,
   golden,
   loadLimit,
+  openToPrompt,
   pageAddress as url,
   pageFile as file,
   pageUrl,
   paste,
+  pressPaste,
   programOutput,
   readmeTranscript,
   runPasted,
   testBrowser,
   transcript,
+  typedAhead,
   typeLine,
   waiting,
   watchPage,
@@ -76,13 +82,19 @@ test("the README's session typed key by key shows a terminal's transcript, statu
   }));
 
 // Opens the page in a new tab with the tap and `prepare` run before the page's own scripts, and
-// runs `body` with it; at the end, no error in the browser's console.
-async function withPreparedPage(prepare, body) {
+// runs `body` with it; at the end, no error in the browser's console. With `clipboard`, the
+// clipboard holds that text before the page opens (copied from a load of it before).
+async function withPreparedPage(prepare, body, { viewport, clipboard } = {}) {
   const page = await browser().newPage();
   try {
+    if (viewport) await page.setViewport(viewport);
     const { problems } = watchPage(page);
     await page.evaluateOnNewDocument(tap);
     await page.evaluateOnNewDocument(prepare);
+    if (clipboard !== undefined) {
+      await page.goto(url, { timeout: loadLimit });
+      await copy(page, clipboard);
+    }
     await page.goto(url, { timeout: loadLimit });
     await body(page);
     assert.deepEqual(problems, [], "errors in the browser's console");
@@ -91,54 +103,137 @@ async function withPreparedPage(prepare, body) {
   }
 }
 
+// Holds the page's animation frames until releaseFrames(): the program starts after the first.
+// firstFrame is then what that frame shows: the transcript and the page's state.
+function holdFrames() {
+  const held = [];
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => held.push(callback);
+  window.releaseFrames = () => {
+    window.requestAnimationFrame = request;
+    for (const callback of held.splice(0)) request(callback);
+    // What that frame shows, after the page's own callbacks.
+    request(() => {
+      window.firstFrame = [
+        document.getElementById("transcript").textContent,
+        document.body.dataset.state ?? "not started",
+      ];
+    });
+  };
+}
+
 test("the first frame shows the banner and prompt before the program runs; what is typed meanwhile waits for it", () =>
   // The page's animation frames are held until released: the program starts after the first.
-  withPreparedPage(
-    () => {
-      const held = [];
-      const request = window.requestAnimationFrame.bind(window);
-      window.requestAnimationFrame = (callback) => held.push(callback);
-      window.releaseFrames = () => {
-        window.requestAnimationFrame = request;
-        for (const callback of held.splice(0)) request(callback);
-        // What that frame shows, after the page's own callbacks.
-        request(() => {
-          window.firstFrame = [
-            document.getElementById("transcript").textContent,
-            document.body.dataset.state ?? "not started",
-          ];
-        });
-      };
-    },
-    async (page) => {
-      assert.equal(await transcript(page), t.banner + t.askQuantity, "in the page as it comes");
-      assert.equal(await page.evaluate(() => document.body.dataset.state), undefined);
-      await page.focus("#line");
-      // Two lines, read by the program's first read together.
-      for (const keys of ["5", "KB"]) {
-        await page.keyboard.type(keys);
-        await page.keyboard.press("Enter");
-      }
-      await page.evaluate(() => window.releaseFrames());
-      await waiting(page);
-      // The lines typed are echoed in the frame the program starts after, as a terminal echoes at
-      // once.
-      assert.deepEqual(await page.evaluate(() => window.firstFrame), [
-        `${t.banner}${t.askQuantity}5\nKB\n`,
-        "not started",
-      ]);
-      await typeLine(page, "B");
-      await typeLine(page, "N");
-      await ended(page);
-      const [opening, rest] = readmeTranscript.split(`5\n${t.askUnit}KB\n`);
-      assert.equal(
-        await transcript(page),
-        `${opening}5\nKB\n${t.askUnit}${rest}`,
-        "the opening once, then the session",
-      );
-      assert.equal((await programOutput(page)).status, 1);
-    },
-  ));
+  withPreparedPage(holdFrames, async (page) => {
+    assert.equal(await transcript(page), t.banner + t.askQuantity, "in the page as it comes");
+    assert.equal(await page.evaluate(() => document.body.dataset.state), undefined);
+    // Two lines, read by the program's first read together.
+    for (const keys of ["5", "KB"]) {
+      await page.keyboard.type(keys);
+      await page.keyboard.press("Enter");
+    }
+    await page.evaluate(() => window.releaseFrames());
+    await waiting(page);
+    // The lines typed are echoed in the frame the program starts after, as a terminal echoes at
+    // once.
+    assert.deepEqual(await page.evaluate(() => window.firstFrame), [
+      `${t.banner}${t.askQuantity}5\nKB\n`,
+      "not started",
+    ]);
+    await typeLine(page, "B");
+    await typeLine(page, "N");
+    await ended(page);
+    const [opening, rest] = readmeTranscript.split(`5\n${t.askUnit}KB\n`);
+    assert.equal(
+      await transcript(page),
+      `${opening}5\nKB\n${t.askUnit}${rest}`,
+      "the opening once, then the session",
+    );
+    assert.equal((await programOutput(page)).status, 1);
+  }));
+
+// Where the focus is: an element's id or key, "(none)" when nothing has it.
+const focused = (page) =>
+  page.evaluate(() => {
+    const e = document.activeElement;
+    return e === document.body ? "(none)" : e.id || e.dataset.key || e.tagName;
+  });
+// The README's session typed, with no wait between its lines.
+const typeSession = async (page) => {
+  for (const keys of SESSION.split("\n").slice(0, -1)) {
+    await page.keyboard.type(keys);
+    await page.keyboard.press("Enter");
+  }
+};
+const PHONE = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+
+// What a person may do before the program starts, from the first frame with the prompt on (the
+// page's frames held: the program starts after all of it), and where that leaves the focus.
+const beforeStart = {
+  "pasted (Ctrl+V)": { act: pressPaste, focus: "line" },
+  "a click beside the terminal, then typed": {
+    act: clickBeside,
+    then: typeSession,
+    focus: "(none)",
+  },
+  "a click beside the terminal, then pasted": {
+    act: clickBeside,
+    then: pressPaste,
+    focus: "(none)",
+  },
+  "a Tab onto an answer key, then typed": {
+    viewport: PHONE,
+    act: (page) => page.keyboard.press("Tab"),
+    then: typeSession,
+    focus: "b",
+  },
+};
+test("before the program starts, what is typed and pasted goes in whole and in order, wherever a click or a Tab left the focus", async () => {
+  for (const [name, { viewport, act, then, focus }] of Object.entries(beforeStart)) {
+    await withPreparedPage(
+      holdFrames,
+      async (page) => {
+        assert.equal(await transcript(page), t.banner + t.askQuantity, name);
+        await act(page);
+        assert.equal(await focused(page), focus, name);
+        if (then) await then(page);
+        await page.evaluate(() => window.releaseFrames());
+        await ended(page);
+        assert.equal(await transcript(page), typedAhead, name);
+        assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 1.", name);
+        assert.equal((await programOutput(page)).status, 1, name);
+      },
+      { viewport, clipboard: SESSION },
+    );
+  }
+});
+
+test("from the first frame with the prompt, typed or pasted, the program starting when it starts: the terminal's transcript, status 1", async () => {
+  const page = await browser().newPage();
+  try {
+    const { problems } = watchPage(page);
+    await page.evaluateOnNewDocument(tap);
+    await page.goto(url, { timeout: loadLimit });
+    await copy(page, SESSION);
+    // Typed: the first answer at once, the others as the program asks for them.
+    let { loaded } = await openToPrompt(page, url);
+    for (const keys of ["5", "KB", "B", "N"]) await typeLine(page, keys);
+    await loaded;
+    await ended(page);
+    assert.equal(await transcript(page), readmeTranscript, "typed");
+    assert.equal((await programOutput(page)).status, 1, "typed");
+    // Pasted: the whole session at once.
+    ({ loaded } = await openToPrompt(page, url));
+    await pressPaste(page);
+    await loaded;
+    await ended(page);
+    assert.equal(await transcript(page), typedAhead, "pasted");
+    assert.equal((await programOutput(page)).status, 1, "pasted");
+    assert.deepEqual(problems, [], "errors in the browser's console");
+  } finally {
+    await page.close();
+  }
+});
 
 // Browsers that differ from this one: each runs the README's session all the same.
 const otherBrowsers = {
@@ -396,6 +491,7 @@ test("after the end the page starts again by keyboard, with a new run state", ()
         endInput: document.getElementById("end-input").disabled,
       }));
       assert.deepEqual(state, { state: "waiting", ended: true, again: true, endInput: false });
+      assert.equal(await focused(page), "line", "the focus is not on the input line");
       assert.deepEqual(await inputLine(page), { value: "", width: "2ch", open: true });
       assert.equal(await transcript(page), t.banner + t.askQuantity);
     };
