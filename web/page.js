@@ -278,10 +278,10 @@
   // input line that comes while something else has it (the page before the line has it, a click
   // beside the terminal, a Tab away) moves the focus to the line and acts there, in order. Keys
   // that act on what has the focus stay with it: Tab and the like, and a button's Enter and Space.
-  // Ctrl or Cmd with a key: a shortcut. Ctrl+Alt is not: on Windows that is AltGr, which types.
-  const shortcut = (event) => (event.ctrlKey || event.metaKey) && !event.altKey;
   function forLine(event) {
-    if (shortcut(event)) return /^[dv]$/i.test(event.key);
+    // Of the shortcuts (Ctrl or Cmd with a key), paste and Ctrl-D. Ctrl+Alt is none: on Windows
+    // that is AltGr, which types.
+    if ((event.ctrlKey || event.metaKey) && !event.altKey) return /^[dv]$/i.test(event.key);
     if ((event.key === "Enter" || event.key === " ") && event.target.closest?.("button")) {
       return false;
     }
@@ -291,14 +291,8 @@
     if (line.disabled || event.isComposing) return;
     if (event.target !== line) {
       if (!forLine(event)) return;
+      // What the key types or pastes goes where the focus is once it is handled: the line.
       line.focus();
-      if (!shortcut(event) && event.key !== "Enter") {
-        // The browser types it where the key was pressed: the page types it on the line.
-        event.preventDefault();
-        line.setRangeText(event.key, line.selectionStart, line.selectionEnd, "end");
-        fit();
-        return;
-      }
     }
     if (event.key === "Enter") {
       event.preventDefault();
@@ -321,7 +315,6 @@
   document.addEventListener("paste", (event) => {
     if (line.disabled) return;
     event.preventDefault();
-    if (event.target !== line) line.focus();
     const pasted = event.clipboardData.getData("text/plain").replace(/\r\n?/g, "\n");
     const start = line.selectionStart ?? line.value.length;
     const end = line.selectionEnd ?? line.value.length;

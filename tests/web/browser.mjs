@@ -8,6 +8,7 @@ import { pathToFileURL } from "node:url";
 import { fromBuildTree, golden, tap, tapped } from "./common.mjs";
 
 export {
+  SESSION,
   dialogue,
   golden,
   keyWords,
@@ -184,9 +185,6 @@ export async function paste(page, text) {
     );
   }, text);
 }
-
-// The README's session as a person pastes it: its answers, a line each.
-export const SESSION = "5\nKB\nB\nN\n";
 
 // Clicks the page beside the terminal: its margin on the left.
 export const clickBeside = (page) => page.mouse.click(4, 100);

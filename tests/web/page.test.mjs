@@ -166,6 +166,11 @@ const typeSession = async (page) => {
   }
 };
 const PHONE = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+async function ctrlD(page) {
+  await page.keyboard.down("Control");
+  await page.keyboard.press("d");
+  await page.keyboard.up("Control");
+}
 
 // What a person may do before the program starts, from the first frame with the prompt on (the
 // page's frames held: the program starts after all of it), and where that leaves the focus.
@@ -187,9 +192,16 @@ const beforeStart = {
     then: typeSession,
     focus: "b",
   },
+  // The end of the input at once: the program reads nothing, and its transcript is what it writes.
+  "a click beside the terminal, then Ctrl+D": {
+    act: clickBeside,
+    then: ctrlD,
+    focus: "(none)",
+    status: 0,
+  },
 };
 test("before the program starts, what is typed and pasted goes in whole and in order, wherever a click or a Tab left the focus", async () => {
-  for (const [name, { viewport, act, then, focus }] of Object.entries(beforeStart)) {
+  for (const [name, { viewport, act, then, focus, status = 1 }] of Object.entries(beforeStart)) {
     await withPreparedPage(
       holdFrames,
       async (page) => {
@@ -199,9 +211,11 @@ test("before the program starts, what is typed and pasted goes in whole and in o
         if (then) await then(page);
         await page.evaluate(() => window.releaseFrames());
         await ended(page);
-        assert.equal(await transcript(page), typedAhead, name);
-        assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 1.", name);
-        assert.equal((await programOutput(page)).status, 1, name);
+        const output = await programOutput(page);
+        const expected = status === 1 ? typedAhead : output.bytes.toString("utf8");
+        assert.equal(await transcript(page), expected, name);
+        assert.equal(await endText(page), `Programm lõpetas töö, väljumiskood ${status}.`, name);
+        assert.equal(output.status, status, name);
       },
       { viewport, clipboard: SESSION },
     );
@@ -234,6 +248,16 @@ test("from the first frame with the prompt, typed or pasted, the program startin
     await page.close();
   }
 });
+
+test("a button keeps its own Enter: Tab onto Sisendi lõpp and Enter end the input, as its click does", () =>
+  withPage(async (page) => {
+    await page.keyboard.press("Tab");
+    assert.equal(await focused(page), "end-input");
+    await page.keyboard.press("Enter");
+    assert.equal(await page.$eval("#end-input", (b) => b.disabled), true, "the input goes on");
+    await ended(page);
+    assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 0.");
+  }));
 
 // Browsers that differ from this one: each runs the README's session all the same.
 const otherBrowsers = {

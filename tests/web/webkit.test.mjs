@@ -10,6 +10,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
 import {
+  SESSION,
   golden,
   keyWords,
   promptInView,
@@ -138,7 +139,6 @@ test("WebKit: the README's session typed key by key, then a new run by keyboard"
 
 // The README's session as a person pastes it, copied as a person copies it: selected in a text
 // box of a page of its own (build/web/copied.html) with Ctrl+A, and Ctrl+C.
-const SESSION = "5\nKB\nB\nN\n";
 async function copySession() {
   const file = path.resolve("build/web/copied.html");
   writeFileSync(file, `<!doctype html><title>copied</title><textarea>${SESSION}</textarea>`);
