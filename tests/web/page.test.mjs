@@ -14,6 +14,7 @@ import {
   endText,
   ended,
   golden,
+  keyWords,
   loadLimit,
   openToPrompt,
   pageAddress as url,
@@ -186,11 +187,15 @@ const beforeStart = {
     then: pressPaste,
     focus: "(none)",
   },
-  "a Tab onto an answer key, then typed": {
+  // Tab goes on from a key to the next: it is not the line's.
+  "two Tabs onto the second answer key, then typed": {
     viewport: PHONE,
-    act: (page) => page.keyboard.press("Tab"),
+    act: async (page) => {
+      await page.keyboard.press("Tab");
+      await page.keyboard.press("Tab");
+    },
     then: typeSession,
-    focus: "b",
+    focus: keyWords[1],
   },
   // The end of the input at once: the program reads nothing, and its transcript is what it writes.
   "a click beside the terminal, then Ctrl+D": {
@@ -249,14 +254,49 @@ test("from the first frame with the prompt, typed or pasted, the program startin
   }
 });
 
-test("a button keeps its own Enter: Tab onto Sisendi lõpp and Enter end the input, as its click does", () =>
+test("Enter is the input line's wherever the focus is, but a button keeps its own; Ctrl+C copies the selected transcript; after the end nothing takes the keys", () =>
   withPage(async (page) => {
+    // After a click beside the terminal, Enter alone hands the program an empty line.
+    await clickBeside(page);
+    await page.keyboard.press("Enter");
+    await waiting(page);
+    assert.ok((await transcript(page)).startsWith(`${t.banner}${t.askQuantity}\n`), "no empty line");
+    assert.equal(await focused(page), "line");
+    // Lines of the transcript selected with the mouse and copied with Ctrl+C: the focus and the
+    // selection stay.
+    const { x, y } = await page.$eval("#terminal", (e) => e.getBoundingClientRect().toJSON());
+    await page.mouse.move(x + 2, y + 2);
+    await page.mouse.down();
+    await page.mouse.move(x + 300, y + 60);
+    await page.mouse.up();
+    await page.keyboard.down("Control");
+    await page.keyboard.press("c");
+    await page.keyboard.up("Control");
+    assert.deepEqual(
+      await page.evaluate(() => [document.activeElement.id, window.getSelection().isCollapsed]),
+      ["", false],
+    );
+    // Tab onto Sisendi lõpp and Enter end the input, as its click does.
+    await page.focus("#line");
     await page.keyboard.press("Tab");
     assert.equal(await focused(page), "end-input");
     await page.keyboard.press("Enter");
     assert.equal(await page.$eval("#end-input", (b) => b.disabled), true, "the input goes on");
     await ended(page);
     assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 0.");
+    // Typed or pasted after the end with the focus beside the terminal, also after a run that
+    // ended by itself with its input open: nothing is shown.
+    await page.click("#again");
+    await waiting(page);
+    await typeLine(page, "5 KB B N");
+    await ended(page);
+    const shown = await transcript(page);
+    await clickBeside(page);
+    await typeLine(page, "5");
+    await paste(page, "5\n");
+    // What is shown comes in the next frame.
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r))));
+    assert.equal(await transcript(page), shown);
   }));
 
 // Browsers that differ from this one: each runs the README's session all the same.
