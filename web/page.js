@@ -274,7 +274,26 @@
   }
 
   line.addEventListener("input", fit);
-  line.addEventListener("keydown", (event) => {
+  // Typing goes to the program whatever has the focus, as on a terminal: a key or a paste for the
+  // input line that comes while something else has it (the page before the line has it, a click
+  // beside the terminal, a Tab away) moves the focus to the line and acts there, in order. Keys
+  // that act on what has the focus stay with it: Tab and the like, and a button's Enter and Space.
+  function forLine(event) {
+    // Of the shortcuts (Ctrl or Cmd with a key), paste and Ctrl-D. Ctrl+Alt is none: on Windows
+    // that is AltGr, which types.
+    if ((event.ctrlKey || event.metaKey) && !event.altKey) return /^[dv]$/i.test(event.key);
+    if ((event.key === "Enter" || event.key === " ") && event.target.closest?.("button")) {
+      return false;
+    }
+    return event.key === "Enter" || [...event.key].length === 1;
+  }
+  document.addEventListener("keydown", (event) => {
+    if (line.disabled || event.isComposing) return;
+    if (event.target !== line) {
+      if (!forLine(event)) return;
+      // What the key types or pastes goes where the focus is once it is handled: the line.
+      line.focus();
+    }
     if (event.key === "Enter") {
       event.preventDefault();
       enter(line.value);
@@ -292,8 +311,9 @@
     }
   });
   // A pasted block is read as piped input is: every whole line at once; a last unfinished line
-  // stays to be typed on.
-  line.addEventListener("paste", (event) => {
+  // stays to be typed on. Pasted with the focus elsewhere, it goes to the line as typing does.
+  document.addEventListener("paste", (event) => {
+    if (line.disabled) return;
     event.preventDefault();
     const pasted = event.clipboardData.getData("text/plain").replace(/\r\n?/g, "\n");
     const start = line.selectionStart ?? line.value.length;
@@ -339,8 +359,8 @@
     again.focus();
   }
 
-  // A run of the program. The first takes the page as it is, with what was typed meanwhile; each
-  // one after starts anew.
+  // A run of the program. The first takes the page as it is, with what was typed meanwhile and the
+  // focus where it is; each one after starts anew, with the focus on the input line.
   function start(anew) {
     if (anew) {
       queue = [];
@@ -356,6 +376,7 @@
       fit();
       takeInput(true);
       endInput.disabled = false;
+      line.focus();
     }
     document.body.dataset.state = "running";
     const module = compiled();
@@ -393,13 +414,15 @@
       print: (text) => show(`${text}\n`),
       printErr: (text) => show(`${text}\n`),
     }).catch(() => finish("Programm katkes."));
-    line.focus();
   }
 
   again.addEventListener("click", () => start(true));
   // The page takes input from its first frame on: what is typed before the program reads waits.
+  // The input line has the focus from then on, where a person's keys go; given without a tap, as
+  // the program's start gave it before, it opens no soft keyboard on a phone.
   takeInput(true);
   endInput.disabled = false;
+  line.focus();
   // The first run starts once the page's first frame is on the screen: after that frame's paint
   // (a task queued from its animation callback runs after it), when the browser reports the
   // frame's first contentful paint. So the frame needs none of the program's work (the runtime,

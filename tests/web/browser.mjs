@@ -5,15 +5,17 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before } from "node:test";
 import { pathToFileURL } from "node:url";
-import { fromBuildTree, tap, tapped } from "./common.mjs";
+import { fromBuildTree, golden, tap, tapped } from "./common.mjs";
 
 export {
+  SESSION,
   dialogue,
   golden,
   keyWords,
   modules,
   readmeTranscript,
   serve,
+  typedAhead,
   units,
 } from "./common.mjs";
 
@@ -153,25 +155,51 @@ export function ended(page) {
   });
 }
 
-// Pastes `text` into the input line, as a person pastes a block. Firefox gives a paste event that
-// a script makes no data: there the text goes to the clipboard and Ctrl+V pastes it. Elsewhere
-// returns whether the browser's own paste would have gone ahead (false: the page prevented it).
+// Puts `text` on the clipboard, as a copy elsewhere does, from the page open in `page` (its
+// script may write the clipboard while it has the focus): Ctrl+V pastes it, on that page or the
+// next one in the tab.
+export const copy = (page, text) => page.evaluate((t) => navigator.clipboard.writeText(t), text);
+
+// Presses Ctrl+V, where a person's keys go.
+export async function pressPaste(page) {
+  await page.keyboard.down("Control");
+  await page.keyboard.press("v");
+  await page.keyboard.up("Control");
+}
+
+// Pastes `text` where a person's paste goes: into what has the focus (the page itself when
+// nothing has it). Firefox gives a paste event that a script makes no data: there the text goes to
+// the clipboard and Ctrl+V pastes it. Elsewhere returns whether the browser's own paste would have
+// gone ahead (false: the page prevented it).
 export async function paste(page, text) {
   if ((await page.browser().version()).toLowerCase().startsWith("firefox")) {
-    await page.evaluate((t) => navigator.clipboard.writeText(t), text);
-    await page.focus("#line");
-    await page.keyboard.down("Control");
-    await page.keyboard.press("v");
-    await page.keyboard.up("Control");
+    await copy(page, text);
+    await pressPaste(page);
     return;
   }
   return page.evaluate((t) => {
     const data = new DataTransfer();
     data.setData("text/plain", t);
-    return document
-      .getElementById("line")
-      .dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, cancelable: true }));
+    return (document.activeElement ?? document.body).dispatchEvent(
+      new ClipboardEvent("paste", { clipboardData: data, cancelable: true, bubbles: true }),
+    );
   }, text);
+}
+
+// Clicks the page beside the terminal: its margin on the left.
+export const clickBeside = (page) => page.mouse.click(4, 100);
+
+// Opens `url` in `page` as a person opens it, and resolves as soon as the program's first prompt
+// shows, in the first frame that has it, whether the program has started or not: with
+// { loaded }, the load itself, for the caller to await once done.
+export async function openToPrompt(page, url) {
+  const loaded = page.goto(url, { timeout: loadLimit });
+  await page.waitForFunction(
+    (prompt) => document.getElementById("transcript")?.textContent.endsWith(prompt),
+    { timeout: loadLimit, polling: "raf" },
+    golden.texts.askQuantity,
+  );
+  return { loaded };
 }
 
 // Pastes `text` as the whole input, as a pipe gives it: when the program still waits after it,

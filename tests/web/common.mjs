@@ -23,6 +23,15 @@ export const readmeTranscript =
   `${t.banner}${t.askQuantity}5\n${t.askUnit}KB\n${t.echo}5KB${t.echoEnd}${t.askUnit}B\n` +
   `5.00KB${t.same}5120.00B${t.resultEnd}${t.question}N\n`;
 
+// The README's session as a person pastes it: its answers, a line each.
+export const SESSION = "5\nKB\nB\nN\n";
+
+// The same session typed (or pasted) ahead, before the program reads: the lines echoed at once
+// after the first prompt, as a terminal echoes them, and what the program writes after them.
+export const typedAhead =
+  `${t.banner}${t.askQuantity}5\nKB\nB\nN\n${t.askUnit}${t.echo}5KB${t.echoEnd}${t.askUnit}` +
+  `5.00KB${t.same}5120.00B${t.resultEnd}${t.question}`;
+
 // The units as the tests know them (tests/units.json): name, exponent and Estonian name, the bit
 // units, then the byte units.
 export const units = JSON.parse(readFileSync(new URL("../units.json", import.meta.url))).units;

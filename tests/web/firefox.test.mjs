@@ -6,16 +6,22 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { test } from "node:test";
 import {
+  SESSION,
+  clickBeside,
+  copy,
   dialogue,
   endText,
   ended,
   golden,
+  openToPrompt,
   pageAddress as url,
+  pressPaste,
   programOutput,
   readmeTranscript,
   runPasted,
   testBrowser,
   transcript,
+  typedAhead,
   typeLine,
   waiting,
   withCheckedPage,
@@ -68,6 +74,30 @@ test("Firefox: the README's session typed key by key, then a new run by keyboard
     await ended(page);
     assert.ok((await transcript(page)).includes(`${t.echo}1Kb${t.echoEnd}`));
     assert.equal((await programOutput(page)).status, 1);
+  }));
+
+// From the first frame with the prompt, the program starting when it starts: the session typed
+// (a line at a time, as the program asks) or pasted, at once or after a click beside the terminal.
+const fromFirstFrame = {
+  typed: { type: true },
+  pasted: { type: false },
+  "a click beside the terminal, then typed": { click: true, type: true },
+  "a click beside the terminal, then pasted": { click: true, type: false },
+};
+test("Firefox: from the first frame with the prompt, typed or pasted wherever the focus is: the terminal's transcript, status 1", () =>
+  withPage(async (page) => {
+    await copy(page, SESSION);
+    for (const [name, { click, type }] of Object.entries(fromFirstFrame)) {
+      const { loaded } = await openToPrompt(page, url);
+      if (click) await clickBeside(page);
+      if (type) for (const keys of SESSION.split("\n").slice(0, -1)) await typeLine(page, keys);
+      else await pressPaste(page);
+      await loaded;
+      await ended(page);
+      assert.equal(await transcript(page), type ? readmeTranscript : typedAhead, name);
+      assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 1.", name);
+      assert.equal((await programOutput(page)).status, 1, name);
+    }
   }));
 
 test("Firefox: Ctrl-D ends the input: the reprimand and status 0", () =>

@@ -7,20 +7,27 @@ import path from "node:path";
 import http from "node:http";
 import { test } from "node:test";
 import {
+  SESSION,
+  clickBeside,
+  copy,
   dialogue,
   endText,
   ended,
   golden,
+  keyWords,
   loadLimit,
+  openToPrompt,
   pageAddress as url,
   pageFile as file,
   pageUrl,
   paste,
+  pressPaste,
   programOutput,
   readmeTranscript,
   runPasted,
   testBrowser,
   transcript,
+  typedAhead,
   typeLine,
   waiting,
   watchPage,
@@ -76,13 +83,19 @@ test("the README's session typed key by key shows a terminal's transcript, statu
   }));
 
 // Opens the page in a new tab with the tap and `prepare` run before the page's own scripts, and
-// runs `body` with it; at the end, no error in the browser's console.
-async function withPreparedPage(prepare, body) {
+// runs `body` with it; at the end, no error in the browser's console. With `clipboard`, the
+// clipboard holds that text before the page opens (copied from a load of it before).
+async function withPreparedPage(prepare, body, { viewport, clipboard } = {}) {
   const page = await browser().newPage();
   try {
+    if (viewport) await page.setViewport(viewport);
     const { problems } = watchPage(page);
     await page.evaluateOnNewDocument(tap);
     await page.evaluateOnNewDocument(prepare);
+    if (clipboard !== undefined) {
+      await page.goto(url, { timeout: loadLimit });
+      await copy(page, clipboard);
+    }
     await page.goto(url, { timeout: loadLimit });
     await body(page);
     assert.deepEqual(problems, [], "errors in the browser's console");
@@ -91,54 +104,200 @@ async function withPreparedPage(prepare, body) {
   }
 }
 
+// Holds the page's animation frames until releaseFrames(): the program starts after the first.
+// firstFrame is then what that frame shows: the transcript and the page's state.
+function holdFrames() {
+  const held = [];
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => held.push(callback);
+  window.releaseFrames = () => {
+    window.requestAnimationFrame = request;
+    for (const callback of held.splice(0)) request(callback);
+    // What that frame shows, after the page's own callbacks.
+    request(() => {
+      window.firstFrame = [
+        document.getElementById("transcript").textContent,
+        document.body.dataset.state ?? "not started",
+      ];
+    });
+  };
+}
+
 test("the first frame shows the banner and prompt before the program runs; what is typed meanwhile waits for it", () =>
   // The page's animation frames are held until released: the program starts after the first.
-  withPreparedPage(
-    () => {
-      const held = [];
-      const request = window.requestAnimationFrame.bind(window);
-      window.requestAnimationFrame = (callback) => held.push(callback);
-      window.releaseFrames = () => {
-        window.requestAnimationFrame = request;
-        for (const callback of held.splice(0)) request(callback);
-        // What that frame shows, after the page's own callbacks.
-        request(() => {
-          window.firstFrame = [
-            document.getElementById("transcript").textContent,
-            document.body.dataset.state ?? "not started",
-          ];
-        });
-      };
+  withPreparedPage(holdFrames, async (page) => {
+    assert.equal(await transcript(page), t.banner + t.askQuantity, "in the page as it comes");
+    assert.equal(await page.evaluate(() => document.body.dataset.state), undefined);
+    // Two lines, read by the program's first read together.
+    for (const keys of ["5", "KB"]) {
+      await page.keyboard.type(keys);
+      await page.keyboard.press("Enter");
+    }
+    await page.evaluate(() => window.releaseFrames());
+    await waiting(page);
+    // The lines typed are echoed in the frame the program starts after, as a terminal echoes at
+    // once.
+    assert.deepEqual(await page.evaluate(() => window.firstFrame), [
+      `${t.banner}${t.askQuantity}5\nKB\n`,
+      "not started",
+    ]);
+    await typeLine(page, "B");
+    await typeLine(page, "N");
+    await ended(page);
+    const [opening, rest] = readmeTranscript.split(`5\n${t.askUnit}KB\n`);
+    assert.equal(
+      await transcript(page),
+      `${opening}5\nKB\n${t.askUnit}${rest}`,
+      "the opening once, then the session",
+    );
+    assert.equal((await programOutput(page)).status, 1);
+  }));
+
+// Where the focus is: an element's id or key, "(none)" when nothing has it.
+const focused = (page) =>
+  page.evaluate(() => {
+    const e = document.activeElement;
+    return e === document.body ? "(none)" : e.id || e.dataset.key || e.tagName;
+  });
+// The README's session typed, with no wait between its lines.
+const typeSession = async (page) => {
+  for (const keys of SESSION.split("\n").slice(0, -1)) {
+    await page.keyboard.type(keys);
+    await page.keyboard.press("Enter");
+  }
+};
+const PHONE = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+async function ctrlD(page) {
+  await page.keyboard.down("Control");
+  await page.keyboard.press("d");
+  await page.keyboard.up("Control");
+}
+
+// What a person may do before the program starts, from the first frame with the prompt on (the
+// page's frames held: the program starts after all of it), and where that leaves the focus.
+const beforeStart = {
+  "pasted (Ctrl+V)": { act: pressPaste, focus: "line" },
+  "a click beside the terminal, then typed": {
+    act: clickBeside,
+    then: typeSession,
+    focus: "(none)",
+  },
+  "a click beside the terminal, then pasted": {
+    act: clickBeside,
+    then: pressPaste,
+    focus: "(none)",
+  },
+  // Tab goes on from a key to the next: it is not the line's.
+  "two Tabs onto the second answer key, then typed": {
+    viewport: PHONE,
+    act: async (page) => {
+      await page.keyboard.press("Tab");
+      await page.keyboard.press("Tab");
     },
-    async (page) => {
-      assert.equal(await transcript(page), t.banner + t.askQuantity, "in the page as it comes");
-      assert.equal(await page.evaluate(() => document.body.dataset.state), undefined);
-      await page.focus("#line");
-      // Two lines, read by the program's first read together.
-      for (const keys of ["5", "KB"]) {
-        await page.keyboard.type(keys);
-        await page.keyboard.press("Enter");
-      }
-      await page.evaluate(() => window.releaseFrames());
-      await waiting(page);
-      // The lines typed are echoed in the frame the program starts after, as a terminal echoes at
-      // once.
-      assert.deepEqual(await page.evaluate(() => window.firstFrame), [
-        `${t.banner}${t.askQuantity}5\nKB\n`,
-        "not started",
-      ]);
-      await typeLine(page, "B");
-      await typeLine(page, "N");
-      await ended(page);
-      const [opening, rest] = readmeTranscript.split(`5\n${t.askUnit}KB\n`);
-      assert.equal(
-        await transcript(page),
-        `${opening}5\nKB\n${t.askUnit}${rest}`,
-        "the opening once, then the session",
-      );
-      assert.equal((await programOutput(page)).status, 1);
-    },
-  ));
+    then: typeSession,
+    focus: keyWords[1],
+  },
+  // The end of the input at once: the program reads nothing, and its transcript is what it writes.
+  "a click beside the terminal, then Ctrl+D": {
+    act: clickBeside,
+    then: ctrlD,
+    focus: "(none)",
+    status: 0,
+  },
+};
+test("before the program starts, what is typed and pasted goes in whole and in order, wherever a click or a Tab left the focus", async () => {
+  for (const [name, { viewport, act, then, focus, status = 1 }] of Object.entries(beforeStart)) {
+    await withPreparedPage(
+      holdFrames,
+      async (page) => {
+        assert.equal(await transcript(page), t.banner + t.askQuantity, name);
+        await act(page);
+        assert.equal(await focused(page), focus, name);
+        if (then) await then(page);
+        await page.evaluate(() => window.releaseFrames());
+        await ended(page);
+        const output = await programOutput(page);
+        const expected = status === 1 ? typedAhead : output.bytes.toString("utf8");
+        assert.equal(await transcript(page), expected, name);
+        assert.equal(await endText(page), `Programm lõpetas töö, väljumiskood ${status}.`, name);
+        assert.equal(output.status, status, name);
+      },
+      { viewport, clipboard: SESSION },
+    );
+  }
+});
+
+test("from the first frame with the prompt, typed or pasted, the program starting when it starts: the terminal's transcript, status 1", async () => {
+  const page = await browser().newPage();
+  try {
+    const { problems } = watchPage(page);
+    await page.evaluateOnNewDocument(tap);
+    await page.goto(url, { timeout: loadLimit });
+    await copy(page, SESSION);
+    // Typed: the first answer at once, the others as the program asks for them.
+    let { loaded } = await openToPrompt(page, url);
+    for (const keys of ["5", "KB", "B", "N"]) await typeLine(page, keys);
+    await loaded;
+    await ended(page);
+    assert.equal(await transcript(page), readmeTranscript, "typed");
+    assert.equal((await programOutput(page)).status, 1, "typed");
+    // Pasted: the whole session at once.
+    ({ loaded } = await openToPrompt(page, url));
+    await pressPaste(page);
+    await loaded;
+    await ended(page);
+    assert.equal(await transcript(page), typedAhead, "pasted");
+    assert.equal((await programOutput(page)).status, 1, "pasted");
+    assert.deepEqual(problems, [], "errors in the browser's console");
+  } finally {
+    await page.close();
+  }
+});
+
+test("Enter is the input line's wherever the focus is, but a button keeps its own; Ctrl+C copies the selected transcript; after the end nothing takes the keys", () =>
+  withPage(async (page) => {
+    // After a click beside the terminal, Enter alone hands the program an empty line.
+    await clickBeside(page);
+    await page.keyboard.press("Enter");
+    await waiting(page);
+    assert.ok((await transcript(page)).startsWith(`${t.banner}${t.askQuantity}\n`), "no empty line");
+    assert.equal(await focused(page), "line");
+    // Lines of the transcript selected with the mouse and copied with Ctrl+C: the focus and the
+    // selection stay.
+    const { x, y } = await page.$eval("#terminal", (e) => e.getBoundingClientRect().toJSON());
+    await page.mouse.move(x + 2, y + 2);
+    await page.mouse.down();
+    await page.mouse.move(x + 300, y + 60);
+    await page.mouse.up();
+    await page.keyboard.down("Control");
+    await page.keyboard.press("c");
+    await page.keyboard.up("Control");
+    assert.deepEqual(
+      await page.evaluate(() => [document.activeElement.id, window.getSelection().isCollapsed]),
+      ["", false],
+    );
+    // Tab onto Sisendi lõpp and Enter end the input, as its click does.
+    await page.focus("#line");
+    await page.keyboard.press("Tab");
+    assert.equal(await focused(page), "end-input");
+    await page.keyboard.press("Enter");
+    assert.equal(await page.$eval("#end-input", (b) => b.disabled), true, "the input goes on");
+    await ended(page);
+    assert.equal(await endText(page), "Programm lõpetas töö, väljumiskood 0.");
+    // Typed or pasted after the end with the focus beside the terminal, also after a run that
+    // ended by itself with its input open: nothing is shown.
+    await page.click("#again");
+    await waiting(page);
+    await typeLine(page, "5 KB B N");
+    await ended(page);
+    const shown = await transcript(page);
+    await clickBeside(page);
+    await typeLine(page, "5");
+    await paste(page, "5\n");
+    // What is shown comes in the next frame.
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r))));
+    assert.equal(await transcript(page), shown);
+  }));
 
 // Browsers that differ from this one: each runs the README's session all the same.
 const otherBrowsers = {
@@ -396,6 +555,7 @@ test("after the end the page starts again by keyboard, with a new run state", ()
         endInput: document.getElementById("end-input").disabled,
       }));
       assert.deepEqual(state, { state: "waiting", ended: true, again: true, endInput: false });
+      assert.equal(await focused(page), "line", "the focus is not on the input line");
       assert.deepEqual(await inputLine(page), { value: "", width: "2ch", open: true });
       assert.equal(await transcript(page), t.banner + t.askQuantity);
     };

@@ -8,17 +8,22 @@ import { readFileSync } from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 import {
+  SESSION,
+  copy,
   ended,
   golden,
   launch,
   loadLimit,
+  openToPrompt,
   pageUrl,
   paste,
+  pressPaste,
   programOutput,
   readmeTranscript,
   serve,
   testBrowser,
   transcript,
+  typedAhead,
   waiting,
   watchPage,
   withCheckedPage,
@@ -85,21 +90,29 @@ test("the site is an installable app: no installability errors, a manifest witho
     assert.doesNotMatch(csp, /unsafe-inline|data:|https?:|\*/);
   }));
 
-test("offline after the first visit: the README's session typed key by key, status 1", () =>
+test("offline after the first visit: the README's session typed key by key, and pasted, from the first frame with the prompt: status 1", () =>
   withSite(async (page, server) => {
     assert.equal((await controlled(page)).length, 1);
+    await copy(page, SESSION);
     const before = server.asked.length;
     await page.setOfflineMode(true);
-    await reload(page);
+    let { loaded } = await openToPrompt(page, `${server.origin}/`);
     assert.equal(await transcript(page), t.banner + t.askQuantity);
     for (const keys of ["5", "KB", "B", "N"]) {
       await page.keyboard.type(keys);
       await page.keyboard.press("Enter");
       await waiting(page);
     }
+    await loaded;
     await ended(page);
     assert.equal(await transcript(page), readmeTranscript);
     assert.equal((await programOutput(page)).status, 1);
+    ({ loaded } = await openToPrompt(page, `${server.origin}/`));
+    await pressPaste(page);
+    await loaded;
+    await ended(page);
+    assert.equal(await transcript(page), typedAhead, "pasted");
+    assert.equal((await programOutput(page)).status, 1, "pasted");
     // Nothing the page asked for reached the server. After a navigation the browser itself looks
     // for a new worker (sw.js), outside the page's offline mode, at a moment of its own: offline
     // that look fails and changes nothing, so whether it came yet is no part of the verdict.

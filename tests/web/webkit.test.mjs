@@ -10,6 +10,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
 import {
+  SESSION,
   golden,
   keyWords,
   promptInView,
@@ -17,6 +18,7 @@ import {
   serve,
   tap,
   tapped,
+  typedAhead,
 } from "./common.mjs";
 import { By, Key, launchWebKit, watch } from "./webkit.mjs";
 
@@ -90,8 +92,11 @@ const endText = () =>
     return ended.hidden ? "" : ended.textContent;
   });
 
+// Types where a person's keys go, into what has the focus.
+const type = (...keys) => driver.actions().sendKeys(...keys).perform();
+
 async function typeLine(keys) {
-  await find("#line").sendKeys(keys, Key.ENTER);
+  await type(keys, Key.ENTER);
   await waiting();
 }
 
@@ -132,6 +137,44 @@ test("WebKit: the README's session typed key by key, then a new run by keyboard"
     assert.equal(await endText(), "Programm lõpetas töö, väljumiskood 1.");
   }));
 
+// The README's session as a person pastes it, copied as a person copies it: selected in a text
+// box of a page of its own (build/web/copied.html) with Ctrl+A, and Ctrl+C.
+async function copySession() {
+  const file = path.resolve("build/web/copied.html");
+  writeFileSync(file, `<!doctype html><title>copied</title><textarea>${SESSION}</textarea>`);
+  await driver.get(pathToFileURL(file).href);
+  await find("textarea").click();
+  await driver.actions().keyDown(Key.CONTROL).sendKeys("a", "c").keyUp(Key.CONTROL).perform();
+}
+
+// From the first frame with the prompt (the page loaded: its parsing done, before its first
+// frame), the program starting when it starts: the session typed (a line at a time, as the
+// program asks) or pasted with Ctrl+V, at once or after a click beside the terminal.
+const fromFirstFrame = {
+  typed: { type: true },
+  pasted: { type: false },
+  "a click beside the terminal, then typed": { click: true, type: true },
+  "a click beside the terminal, then pasted": { click: true, type: false },
+};
+test("WebKit: from the first frame with the prompt, typed or pasted wherever the focus is: the terminal's transcript, status 1", async () => {
+  await copySession();
+  for (const [name, { click, type: typed }] of Object.entries(fromFirstFrame)) {
+    await driver.get(url.href);
+    await run(watch);
+    await until(
+      (prompt) => document.getElementById("transcript").textContent.endsWith(prompt),
+      [t.askQuantity],
+    );
+    if (click) await driver.actions().move({ x: 4, y: 100 }).click().perform();
+    if (typed) for (const keys of SESSION.split("\n").slice(0, -1)) await typeLine(keys);
+    else await driver.actions().keyDown(Key.CONTROL).sendKeys("v").keyUp(Key.CONTROL).perform();
+    await ended();
+    assert.equal(await transcript(), typed ? readmeTranscript : typedAhead, name);
+    assert.equal(await endText(), "Programm lõpetas töö, väljumiskood 1.", name);
+    assert.deepEqual(await run(() => window.konverterProblems), [], name);
+  }
+});
+
 test("WebKit: Ctrl-D ends the input: the reprimand and status 0", () =>
   withPage(async () => {
     await typeLine("5");
@@ -159,7 +202,7 @@ test("WebKit: the golden sessions typed line by line, run after run: the native 
         await typeLine(line);
       }
       if ((await state()) !== "ended") {
-        if (last !== "") await find("#line").sendKeys(last);
+        if (last !== "") await type(last);
         await find("#end-input").click();
         await ended();
       }
@@ -176,7 +219,7 @@ test("WebKit: on a 390x844 screen nothing scrolls sideways and the prompt is in 
   try {
     await withPage(async () => {
       for (const line of ["5 KB B y", "1e300 TB b y", "1 Kb B y"]) await typeLine(line);
-      await find("#line").sendKeys("7");
+      await type("7");
       const view = await run(promptInView);
       assert.deepEqual(view, { sideways: false, inside: true });
       await screenshot("build/web/webkit-390x844.png");
@@ -249,7 +292,7 @@ test("WebKit: the answer keys, hidden for a mouse; shown, they answer the README
       context.diagnostic(`the keys on a 390x844 screen: ${[...sizes].join(", ")} CSS pixels`);
       // Typing 5 and clicking KB hands over "5 KB" and a line end, as typed; a click leaves the
       // focus in the input line.
-      await find("#line").sendKeys("5");
+      await type("5");
       await click("KB");
       assert.equal(await run(() => document.activeElement.id), "line");
       await click("B");
