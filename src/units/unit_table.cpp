@@ -28,6 +28,18 @@ constexpr int kMaxFactorLog2 = [] {
 static_assert(kMaxFactorLog2 <= kMaxProductLog2,
               "a factor between two units is past the largest that fixedTwoProduct takes");
 
+// 2^k at [k + 63], for k from -63 to 63: the factor from a unit of 2^from bits to one of 2^to
+// bits is 2^(from - to), exact in a double.
+constexpr auto kPowersOfTwo = [] {
+  std::array<double, 127> powers{};
+  powers[63] = 1;
+  for (std::size_t k = 1; k <= 63; ++k) {
+    powers[63 + k] = 2 * powers[62 + k];
+    powers[63 - k] = powers[64 - k] / 2;
+  }
+  return powers;
+}();
+
 // A name of one or two bytes as one number, its length and its bytes; 0 for any other name. The
 // `n` bytes at `name` are followed by a NUL byte (a std::string's are, and a string literal's),
 // which a name of one byte reads as its second: one byte and two are read alike, with no branch
@@ -117,10 +129,7 @@ bool setKonvert(RunState& s) {
   const int from = exponentOf(s.laiend.c_str(), s.laiend.size());
   const int to = exponentOf(s.tolaiend.c_str(), s.tolaiend.size());
   if (from < 0 || to < 0) return false;
-  // The source's size in bits over the target's: powers of two up to 2^63, which doubles hold
-  // exactly, and so their quotient.
-  s.konvert =
-      static_cast<double>(std::uint64_t{1} << from) / static_cast<double>(std::uint64_t{1} << to);
+  s.konvert = kPowersOfTwo[static_cast<std::size_t>(from - to + 63)];
   return true;
 }
 
