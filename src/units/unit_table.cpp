@@ -83,9 +83,10 @@ constexpr bool givesEachUnitASlot(std::uint32_t multiplier) {
 
 // Found when compiling: the first multiplier from 1 up that gives each unit a slot of its own.
 constexpr std::uint32_t kMultiplier = [] {
-  std::uint32_t m = 1;
-  while (m < 256 && !givesEachUnitASlot(m)) ++m;
-  return m;
+  for (std::uint32_t m = 1; m < 256; ++m) {
+    if (givesEachUnitASlot(m)) return m;
+  }
+  return std::uint32_t{0};
 }();
 static_assert(givesEachUnitASlot(kMultiplier),
               "no multiplier below 256 gives each unit a slot of its own: raise kSlotBits");
