@@ -63,7 +63,8 @@ static_assert(keysAreDistinct(), "a unit's name is not one or two bytes, or two 
 
 // The units by a multiplicative hash of their keys: a name is looked up with one multiplication
 // and one comparison, with no branch on which unit it is (a branch there is mispredicted as often
-// as the units typed change). The top kSlotBits bits of the product are the slot.
+// as the units typed change). The top kSlotBits bits of the product are the slot: 32 slots, some
+// three for each unit, among which a small multiplier soon sets each unit apart.
 constexpr int kSlotBits = 5;
 
 constexpr std::size_t slotOf(std::uint32_t key, std::uint32_t multiplier) {
@@ -81,7 +82,8 @@ constexpr bool givesEachUnitASlot(std::uint32_t multiplier) {
   return true;
 }
 
-// Found when compiling: the first multiplier from 1 up that gives each unit a slot of its own.
+// Found when compiling: the first multiplier from 1 up that gives each unit a slot of its own
+// (0: none below 256, a bound that keeps the search within what a compiler evaluates).
 constexpr std::uint32_t kMultiplier = [] {
   for (std::uint32_t m = 1; m < 256; ++m) {
     if (givesEachUnitASlot(m)) return m;
