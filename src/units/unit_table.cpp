@@ -119,7 +119,8 @@ bool setKonvert(RunState& s) {
   const int from = exponentOf(s.laiend.c_str(), s.laiend.size());
   const int to = exponentOf(s.tolaiend.c_str(), s.tolaiend.size());
   if (from < 0 || to < 0) return false;
-  s.konvert = kPowersOfTwo[static_cast<std::size_t>(from - to + kMaxFactorLog2)];
+  const int at = from - to + kMaxFactorLog2;  // 2^(from - to)'s place
+  s.konvert = kPowersOfTwo[static_cast<std::size_t>(at)];
   return true;
 }
 
