@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "expected_text.h"
 #include "test_units.h"
@@ -143,8 +144,9 @@ TEST(SetKonvert, FindsExactlyTheTablesNames) {
     }
   };
   // The empty name, every name of one or two bytes (NUL bytes too), the list's names with a third
-  // byte before or after them, and long names that begin with each: one of 2^16 more bytes, NULs,
-  // whose length a 16-bit count would take for the unit's.
+  // byte before or after them, and long names that begin with each: 300 more bytes, and NULs,
+  // 2^16 of them or 2^16 times the name's last byte, whose length, cut short or its bits mixed
+  // with the name's bytes, would be taken for the unit's.
   check("");
   for (int a = 0; a < 256; ++a) {
     check(std::string(1, static_cast<char>(a)));
@@ -157,6 +159,8 @@ TEST(SetKonvert, FindsExactlyTheTablesNames) {
     }
     check(u.name + std::string(300, u.name[0]));
     check(u.name + std::string(65536, '\0'));
+    const std::string_view name = u.name;
+    check(u.name + std::string(std::size_t{static_cast<unsigned char>(name.back())} << 16, '\0'));
   }
 }
 
