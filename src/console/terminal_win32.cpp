@@ -26,9 +26,9 @@ std::wstring toWide(unsigned codePage, std::string_view s) {
 
 // A pipe or a file keeps the 8-bit text for every audience: Windows has no locale character set
 // that says what its reader decodes.
-OutputKind outputKind(int fd, Audience) {
+OutputKind outputKind(Audience) {
   DWORD mode = 0;
-  if (GetConsoleMode(handleOf(fd), &mode) == 0) return {};
+  if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) == 0) return {};
   return {TextForm::Utf8, true};
 }
 
