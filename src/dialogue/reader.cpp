@@ -36,11 +36,11 @@ const char* skipWord(const char* at, const char* end) { return findSpace<true>(a
 
 // w = word, a word of at least one byte: a short word as long as the held one is copied over it.
 void setWord(std::string& w, std::string_view word) {
-  if (word.size() != w.size() || !isShortWord(word.size())) {
+  if (word.size() == w.size() && isShortWord(word.size())) {
+    copyShortWord(w.data(), word);
+  } else {
     assign(w, word);
-    return;
   }
-  copyShortWord(w.data(), word);
 }
 
 }  // namespace
