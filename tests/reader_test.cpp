@@ -52,7 +52,9 @@ TEST(ReadNumber, AcceptedFormsAndWhatStaysInTheInput) {
       {"5", 5, "<end>"},
       {"5KB", 5, "KB"},
       {" \t\r\n\v\f42 x", 42, "x"},
-      {" 12345 B", 12345, "B"},
+      // Too many digits for the scan's value: read again from the buffer, after the read three
+      // bytes at a time has cut it.
+      {" 18446744073709551617 B", 0x1p64, "B"},
       {".5 B", 0.5, "B"},
       {"5. B", 5, "B"},
       {"-3.25e2", -325, "<end>"},
