@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "bytes/memory.h"
+#include "expected_text.h"
 
 namespace konverter {
 namespace {
@@ -43,19 +44,7 @@ const std::string kDblMax =
 
 // A console that types in Latin-1, as a Windows console in code page 1252 types the Estonian
 // letters: what it typed in UTF-8.
-std::string latin1ToUtf8(std::string_view typed) {
-  std::string utf8;
-  for (const char c : typed) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      utf8 += c;
-    } else {
-      utf8 += static_cast<char>(0xC0 | (byte >> 6));
-      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return utf8;
-}
+std::string latin1ToUtf8(std::string_view typed) { return inUtf8(std::string(typed)); }
 
 TEST(Writer, OwnTextsInUtf8WhereAskedAndTypedWordsAsTyped) {
   const struct {
