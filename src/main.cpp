@@ -14,7 +14,7 @@ using namespace konverter;
 // --help and --version as the first argument are answered, for a person to read; every other
 // argument is ignored.
 int main(int argc, char* argv[]) {
-  const OutputKind kind = outputKind(1);
+  const OutputKind kind = outputKind();
   // Standard output, as the dialogue's bytes go to it (an option's answer asks what it is for a
   // person). Fully buffered: written when full, and whenever standard input would wait (FdSource
   // drains it first).
@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
     std::exit(memoryExhaustedStatus(&out, stderr));
   });
   if (argc > 1) {
-    if (const auto status = runOption(argv[1], out, outputKind(1, Audience::Person).form, stderr))
+    if (const auto status = runOption(argv[1], out, outputKind(Audience::Person).form, stderr))
       return *status;
   }
   static FdSource in(0, out);

@@ -21,7 +21,8 @@ struct NumberRead {
   std::string rest;
 };
 
-// The input comes whole, or a byte a read as a slow pipe may give it: the same must be read.
+// The input comes whole, or a byte or three a read as a slow pipe may give it: the same must be
+// read. Three a read, a number can start inside one read and end in a later one.
 NumberRead readNumberThenWord(const std::string& input, std::size_t chunk) {
   MemorySource in(input, chunk);
   Reader r(in);
@@ -33,10 +34,12 @@ NumberRead readNumberThenWord(const std::string& input, std::size_t chunk) {
 
 NumberRead readNumberThenWord(const std::string& input) {
   const NumberRead whole = readNumberThenWord(input, std::string::npos);
-  const NumberRead bytewise = readNumberThenWord(input, 1);
-  EXPECT_TRUE(bytewise.ok == whole.ok && bytewise.rest == whole.rest &&
-              std::memcmp(&bytewise.value, &whole.value, sizeof(double)) == 0)
-      << input.substr(0, 40) << ": read otherwise a byte at a time";
+  for (const std::size_t chunk : {1, 3}) {
+    const NumberRead parts = readNumberThenWord(input, chunk);
+    EXPECT_TRUE(parts.ok == whole.ok && parts.rest == whole.rest &&
+                std::memcmp(&parts.value, &whole.value, sizeof(double)) == 0)
+        << input.substr(0, 40) << ": read otherwise " << chunk << " bytes at a time";
+  }
   return whole;
 }
 
@@ -49,6 +52,9 @@ TEST(ReadNumber, AcceptedFormsAndWhatStaysInTheInput) {
       {"5", 5, "<end>"},
       {"5KB", 5, "KB"},
       {" \t\r\n\v\f42 x", 42, "x"},
+      // Too many digits for the scan's value: read again from the buffer, after the read three
+      // bytes at a time has cut it.
+      {" 18446744073709551617 B", 0x1p64, "B"},
       {".5 B", 0.5, "B"},
       {"5. B", 5, "B"},
       {"-3.25e2", -325, "<end>"},
@@ -174,15 +180,19 @@ TEST(ReadWord, HasNoLengthLimit) {
 }
 
 TEST(Reader, FailureIsSticky) {
-  MemorySource in("KB 5");
-  Reader r(in);
-  double x = kUnset;
-  std::string w = "old";
-  EXPECT_FALSE(r.readNumber(x));
-  EXPECT_FALSE(r.readWord(w));
-  EXPECT_FALSE(r.readNumber(x));
-  EXPECT_EQ(w, "old");
-  EXPECT_EQ(x, kUnset);
+  // A failed number that was no number, and one out of range, which the read took.
+  for (const char* input : {"KB 5", "1e400 5"}) {
+    MemorySource in(input);
+    Reader r(in);
+    double x = kUnset;
+    std::string w = "old";
+    EXPECT_FALSE(r.readNumber(x)) << input;
+    EXPECT_FALSE(r.readNumber(x)) << input;
+    EXPECT_FALSE(r.readWord(w)) << input;
+    EXPECT_FALSE(r.readNumber(x)) << input;
+    EXPECT_EQ(w, "old") << input;
+    EXPECT_EQ(x, kUnset) << input;
+  }
 }
 
 }  // namespace

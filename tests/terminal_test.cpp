@@ -28,7 +28,7 @@ TEST(OutputKind, LeavesTheProcesssLocaleAsItWas) {
   for (const auto& r : rows) {
     const std::string before = std::setlocale(LC_ALL, r.process);
     setenv("LC_ALL", r.environment, 1);
-    EXPECT_EQ(outputKind(1, Audience::Person).form, r.form) << r.environment;
+    EXPECT_EQ(outputKind(Audience::Person).form, r.form) << r.environment;
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before) << r.process << ", " << r.environment;
   }
   unsetenv("LC_ALL");

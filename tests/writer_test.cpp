@@ -5,8 +5,10 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "bytes/memory.h"
+#include "expected_text.h"
 
 namespace konverter {
 namespace {
@@ -40,21 +42,29 @@ const std::string kDblMax =
     "45490090389328944075868508455133942304583236903222948165808559332123348274797826204144723"
     "168738177180919299881250404026184124858368";
 
+// A console that types in Latin-1, as a Windows console in code page 1252 types the Estonian
+// letters: what it typed in UTF-8.
+std::string latin1ToUtf8(std::string_view typed) { return inUtf8(std::string(typed)); }
+
 TEST(Writer, OwnTextsInUtf8WhereAskedAndTypedWordsAsTyped) {
   const struct {
     TextForm form;
+    Writer::TypedToUtf8 typed;
     const char* text;
     const char* echo;
     const char* out;
   } rows[] = {
-      {TextForm::Latin1, "Y v\xF5i N!", "k\xF5", "Y v\xF5i N!k\xF5"},
-      {TextForm::Utf8, "Y v\xF5i N!", "k\xF5", "Y v\xC3\xB5i N!k\xF5"},
-      {TextForm::Utf8, "\x80\xA0\xFF", "\xC3\xB5", "\xC2\x80\xC2\xA0\xC3\xBF\xC3\xB5"},
-      {TextForm::Utf8, "", "", ""},
+      {TextForm::Latin1, nullptr, "Y v\xF5i N!", "k\xF5", "Y v\xF5i N!k\xF5"},
+      {TextForm::Utf8, nullptr, "Y v\xF5i N!", "k\xF5", "Y v\xC3\xB5i N!k\xF5"},
+      {TextForm::Utf8, nullptr, "\x80\xA0\xFF", "\xC3\xB5", "\xC2\x80\xC2\xA0\xC3\xBF\xC3\xB5"},
+      {TextForm::Utf8, nullptr, "", "", ""},
+      // A typed word reaches a UTF-8 output in UTF-8, and an 8-bit one as it was typed.
+      {TextForm::Utf8, latin1ToUtf8, "v\xF5i ", "k\xF5", "v\xC3\xB5i k\xC3\xB5"},
+      {TextForm::Latin1, latin1ToUtf8, "v\xF5i ", "k\xF5", "v\xF5i k\xF5"},
   };
   for (const auto& r : rows) {
     MemorySink buf;
-    Writer w(buf, r.form);
+    Writer w(buf, r.form, r.typed);
     w.text(r.text);
     w.echo(r.echo);
     EXPECT_EQ(buf.str(), r.out) << r.text;

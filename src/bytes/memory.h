@@ -40,7 +40,8 @@ class MemorySource final : public Source {
 
  private:
   std::size_t readSome(char* p, std::size_t n) override {
-    const std::size_t taken = input_.copy(p, std::min({n, chunk_, input_.size() - at_}), at_);
+    // copy() takes no more than the input has from at_.
+    const std::size_t taken = input_.copy(p, std::min(n, chunk_), at_);
     at_ += taken;
     return taken;
   }

@@ -22,7 +22,6 @@ bool Sink::drain() {
     std::memmove(begin, next - kept, kept);
   }
   next = begin + kept;
-  end = begin + size_;
   return error_ == 0;
 }
 

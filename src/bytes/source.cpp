@@ -13,7 +13,6 @@ Source::Source(std::size_t size, Sink* tied)
 
 bool Source::fill(std::size_t ahead) {
   const auto unread = static_cast<std::size_t>(end - next);
-  if (ahead < unread) return true;
   if (error_ != 0) return false;
   // The unread rest moves to the front, unless it is there: a long number that comes a little
   // at a time (4 KiB a read in the web page) would be moved whole at every read. The buffer grows

@@ -29,10 +29,10 @@ class Source {
   const char* next;
   const char* end;
 
-  // Reads until more than `ahead` bytes are unread, so that next[0..ahead] are there, together;
-  // the buffer grows for that when it must (memory running out, or a size that cannot be had, is
-  // the out-of-memory ending: see memoryExhausted()). Returns false when the input ends (or has
-  // failed) before that.
+  // Reads until more than `ahead` bytes are unread, so that next[0..ahead] are there, together:
+  // asked while no more than `ahead` are. The buffer grows for that when it must (memory running
+  // out, or a size that cannot be had, is the out-of-memory ending: see memoryExhausted()).
+  // Returns false when the input ends (or has failed) before that.
   bool fill(std::size_t ahead);
 
   // The errno of the read that failed, or 0 (the end of the input is no error).

@@ -13,7 +13,9 @@ long writeFd(int fd, const char* p, unsigned n, bool) { return ::write(fd, p, n)
 
 bool waitUntilReady(int err, int fd, bool forWriting) {
   if (err != EAGAIN && err != EWOULDBLOCK) return false;
-  pollfd p{fd, static_cast<short>(forWriting ? POLLOUT : POLLIN), 0};
+  pollfd p{};
+  p.fd = fd;
+  p.events = forWriting ? POLLOUT : POLLIN;
   while (poll(&p, 1, -1) < 0) {
     if (errno != EINTR) return false;
   }

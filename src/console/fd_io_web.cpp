@@ -1,7 +1,5 @@
 #include <emscripten.h>
 
-#include <cerrno>
-
 #include "console/fd_io.h"
 
 namespace konverter {
@@ -22,13 +20,8 @@ EM_JS(void, giveToPage, (int fd, const char* p, unsigned n),
 
 }  // namespace
 
-long readFd(int fd, char* buf, unsigned n) {
-  if (fd != 0) {
-    errno = EBADF;
-    return -1;
-  }
-  return awaitPageInput(buf, n);
-}
+// The page's input is the program's only one, standard input.
+long readFd(int, char* buf, unsigned n) { return awaitPageInput(buf, n); }
 
 long writeFd(int fd, const char* p, unsigned n, bool) {
   giveToPage(fd, p, n);

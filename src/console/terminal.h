@@ -7,13 +7,13 @@
 
 namespace konverter {
 
-// What the file descriptor `fd` is for a text read by `audience`, decided once at start: a Windows
+// What standard output is for a text read by `audience`, decided once at start: a Windows
 // console or a web page takes UTF-8 through the platform's console; a POSIX terminal whose locale
 // (LC_CTYPE, as the environment names it; the process's locale is left as it is) uses UTF-8 takes
 // UTF-8 bytes, and so, for a text only a person reads, do POSIX pipes and files under such a
 // locale; other outputs take the 8-bit texts as they are. Whether the platform's console takes the
 // bytes does not depend on `audience`.
-OutputKind outputKind(int fd, Audience audience = Audience::Anyone);
+OutputKind outputKind(Audience audience = Audience::Anyone);
 
 // Whether the program runs in a console window or terminal of its own, which closes when the
 // program ends: standard input and output are that console or terminal, and no shell shares it.

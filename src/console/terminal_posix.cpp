@@ -9,9 +9,9 @@
 
 namespace konverter {
 
-OutputKind outputKind(int fd, Audience audience) {
+OutputKind outputKind(Audience audience) {
   // A pipe or a file keeps the 8-bit text for the scripts that read it.
-  if (audience == Audience::Anyone && isatty(fd) == 0) return {};
+  if (audience == Audience::Anyone && isatty(STDOUT_FILENO) == 0) return {};
   // The character type category that the environment names, for as long as its codeset is read:
   // the process's own is put back. The codeset, not the variable's spelling, decides: C.utf8 is
   // UTF-8, and a locale that is not installed is not. (A locale object of its own, newlocale's,

@@ -4,7 +4,7 @@ namespace konverter {
 
 // The page shows and types Unicode: the program's texts reach it in UTF-8, as on a UTF-8
 // terminal, and what is typed arrives in UTF-8.
-OutputKind outputKind(int, Audience) { return {TextForm::Utf8, true}; }
+OutputKind outputKind(Audience) { return {TextForm::Utf8, true}; }
 
 // The page stays open after the program ends, and offers a new run.
 bool ownsWindow() { return false; }

@@ -3,6 +3,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <array>
 #include <cerrno>
 
 #include "console/terminal.h"
@@ -26,9 +27,9 @@ std::wstring toWide(unsigned codePage, std::string_view s) {
 
 // A pipe or a file keeps the 8-bit text for every audience: Windows has no locale character set
 // that says what its reader decodes.
-OutputKind outputKind(int fd, Audience) {
-  DWORD mode = 0;
-  if (GetConsoleMode(handleOf(fd), &mode) == 0) return {};
+OutputKind outputKind(Audience) {
+  DWORD mode;
+  if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) == 0) return {};
   return {TextForm::Utf8, true};
 }
 
@@ -37,14 +38,15 @@ unsigned long getConsoleProcessList(unsigned long* ids, unsigned long size) {
 }
 
 bool consoleIsOwn(ConsoleProcesses processes) {
-  unsigned long ids[2] = {};
-  return processes(ids, 2) == 1;
+  // Room for two: enough to tell one process from more.
+  std::array<unsigned long, 2> ids{};
+  return processes(ids.data(), static_cast<unsigned long>(ids.size())) == 1;
 }
 
 bool ownsWindow() {
-  DWORD mode = 0;
-  return GetConsoleMode(handleOf(0), &mode) != 0 && GetConsoleMode(handleOf(1), &mode) != 0 &&
-         consoleIsOwn();
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) &&
+         GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) && consoleIsOwn();
 }
 
 std::string typedToUtf8(std::string_view typed) {
@@ -68,7 +70,7 @@ bool writeConsoleW(int fd, const wchar_t* text, unsigned long n, unsigned long& 
 long writeConsoleUtf8(int fd, const char* text, unsigned size, ConsoleWrite write) {
   const std::wstring wide = toWide(CP_UTF8, std::string_view(text, size));
   for (std::size_t done = 0; done < wide.size();) {
-    unsigned long written = 0;
+    unsigned long written;
     if (!write(fd, wide.data() + done, static_cast<unsigned long>(wide.size() - done), written) ||
         written == 0) {
       errno = EIO;

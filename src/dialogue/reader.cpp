@@ -36,11 +36,11 @@ const char* skipWord(const char* at, const char* end) { return findSpace<true>(a
 
 // w = word, a word of at least one byte: a short word as long as the held one is copied over it.
 void setWord(std::string& w, std::string_view word) {
-  if (word.size() != w.size() || !isShortWord(word.size())) {
+  if (word.size() == w.size() && isShortWord(word.size())) {
+    copyShortWord(w.data(), word);
+  } else {
     assign(w, word);
-    return;
   }
-  copyShortWord(w.data(), word);
 }
 
 }  // namespace
@@ -61,16 +61,15 @@ bool Reader::readNumber(double& x) {
   number_.restart();
   if (failed_ || !number_.scan(first, in_.end, false) || number_.length() == 0 ||
       std::isnan(number_.value())) {
-    return readNumberRefilling(first, x);
+    return readNumberRefilling(x);
   }
   in_.next = first + number_.length();
   x = number_.value();
   return true;
 }
 
-[[gnu::noinline]] bool Reader::readNumberRefilling(const char* first, double& x) {
+[[gnu::noinline]] bool Reader::readNumberRefilling(double& x) {
   if (failed_) return fail();
-  in_.next = first;
   if (!skipWhitespace()) return fail();
   // The number's bytes stay unread, together in the buffer, until its end is known.
   bool last = false;
@@ -89,15 +88,14 @@ bool Reader::readWord(std::string& w) {
   // The usual read: the word, and the byte after it, in the buffer.
   const char* const first = skipSpaces(in_.next, in_.end);
   const char* const end = skipWord(first, in_.end);
-  if (failed_ || end == in_.end) return readWordRefilling(first, w);
+  if (failed_ || end == in_.end) return readWordRefilling(w);
   in_.next = end;
   setWord(w, std::string_view(first, static_cast<std::size_t>(end - first)));
   return true;
 }
 
-[[gnu::noinline]] bool Reader::readWordRefilling(const char* first, std::string& w) {
+[[gnu::noinline]] bool Reader::readWordRefilling(std::string& w) {
   if (failed_) return fail();
-  in_.next = first;
   if (!skipWhitespace()) return fail();
   // Taken a run at a time: a word of any length needs no room in the buffer.
   const auto run = [this] {

@@ -30,11 +30,10 @@ class Reader {
   std::size_t unread() const { return static_cast<std::size_t>(in_.end - in_.next); }
   bool skipWhitespace();
   // readNumber and readWord where the buffer does not hold all that they read, or after a
-  // failure: apart from the usual read, which then stays short. Each goes on from `first`, the
-  // first byte after the whitespace in the buffer, and the number from where the usual read's scan
-  // stopped.
-  bool readNumberRefilling(const char* first, double& x);
-  bool readWordRefilling(const char* first, std::string& w);
+  // failure: apart from the usual read, which then stays short. Each skips the whitespace again,
+  // and the number goes on from where the usual read's scan stopped.
+  bool readNumberRefilling(double& x);
+  bool readWordRefilling(std::string& w);
   bool fail() {
     failed_ = true;
     return false;
