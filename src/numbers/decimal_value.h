@@ -44,16 +44,16 @@ class DecimalScan {
   template <bool fresh>
   bool scanFrom(const char* first, const char* end, bool last);
 
-  // Where a scan that waited goes on from, and what it had read: set by the wait, before they are
-  // read. The digits before the exponent, their count and how many follow the point: m wraps past
-  // 19 digits and is not used then.
+  // Where a scan that waited goes on from, and what it had read, set by the wait before a call
+  // goes on with them: the digits before the exponent, their count and how many follow the point
+  // (m wraps past 19 digits and is not used then).
   Part part_ = Part::kSign;
-  std::size_t scanned_;
-  std::size_t digits_;
-  std::size_t decimals_;
-  std::uint64_t m_;
-  // Set by the decision; the value, where no number is found, stays the same for every scan.
-  std::size_t length_;
+  std::size_t scanned_{};
+  std::size_t digits_{};
+  std::size_t decimals_{};
+  std::uint64_t m_{};
+  // Set by the decision.
+  std::size_t length_{};
   double value_{};
 };
 
