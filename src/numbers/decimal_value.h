@@ -13,7 +13,8 @@ namespace konverter {
 //   [+-] (digits [. [digits]] | . digits) [(e|E) [+-] digits]
 // (an exponent letter not followed by digits is not part of it). Where doubles are evaluated as
 // doubles (numbers/platform.h), the scan gives the value of a number without an exponent of up to
-// 19 digits, and where 128-bit integers are at hand, of up to 38 digits with up to 27 decimals.
+// 19 digits whose integer, the point left out, is at most 2^53, and where 128-bit integers are at
+// hand, of any such number of up to 38 digits with up to 27 decimals.
 class DecimalScan {
  public:
   // Reads on through the text at `first`, of which the bytes up to `end` are at hand (those read
