@@ -12,7 +12,10 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 #include <version>
+
+#include "numbers/platform.h"
 
 namespace konverter {
 namespace {
@@ -105,15 +108,20 @@ TEST(ScanDecimal, FindsWhereTheNumberEndsOnceTheBytesDecideIt) {
 }
 
 TEST(ScanDecimal, DecidesAtTheTextsEnd) {
+  // The bytes after the text's end, in the buffer, are no part of it.
   const struct {
     std::string text;
+    std::string after;
     std::size_t length;
-  } rows[] = {{"12", 2}, {"-12.", 4}, {"-", 0}, {"", 0}, {"1e", 1}, {"1e+", 1}, {"1e+5", 4}};
+  } rows[] = {{"12", ".5", 2}, {"-12.", "5", 4}, {"-", "5", 0},   {"", "5", 0},
+              {"+", ".5", 0},  {"1e", "5", 1},   {"1e+", "5", 1}, {"1e+5", "5", 4},
+              {"1e", "+5", 1}, {"12", "e5", 2},  {"1.5", "0", 3}};
   for (const auto& r : rows) {
-    const Scanned got = scan(r.text, true);
-    EXPECT_TRUE(got.decided) << r.text;
-    EXPECT_EQ(got.length, r.length) << r.text;
-    if (got.length != 0) expectValue(r.text, got);
+    const std::string buffer = r.text + r.after;
+    DecimalScan number;
+    EXPECT_TRUE(number.scan(buffer.data(), buffer.data() + r.text.size(), true)) << r.text;
+    EXPECT_EQ(number.length(), r.length) << r.text;
+    if (r.length != 0) expectValue(r.text, {true, number.length(), number.value()});
   }
 }
 
@@ -198,6 +206,38 @@ TEST(ScanDecimal, HalfwayValuesRoundToEvenAndNearlyHalfwayOnesDoNot) {
       ".0797234883990883339",
   };
   for (const std::string number : rows) expectValue(number, scan(number + " "));
+}
+
+TEST(ScanDecimal, GivesTheValueOfAPlainNumberItself) {
+  // Where it says it does, the scan has the value, and the reader needs no second read of the
+  // number.
+  const std::vector<std::string> rows = {
+#if KONVERTER_DOUBLES_AS_DOUBLES
+    "5",
+    "-0.5",
+    "+.25",
+    "007",
+    "9007199254740992",  // 2^53
+    ".0000000000000000001",
+    "-0",
+#if KONVERTER_UINT128
+    "9007199254740993",                         // above 2^53
+    "1234567890123456789",                      // 19 digits
+    "12345678901234567890",                     // 20 digits
+    "99999999999999999999999999999999999999",   // 38
+    "12345678901.234567890123456789012345678",  // 38, 27 decimals
+    "0.000000000000000000000000001",            // 27 decimals, the integer 1
+    "0.00000000000000000000012",                // 23 decimals, a small integer
+    "0.000000000000000000000000000",            // 28 digits, all zeros
+    "-0.000000000000000000000000000",
+#endif
+#endif
+  };
+  for (const std::string& number : rows) {
+    const Scanned got = scan(number + " ");
+    ASSERT_FALSE(std::isnan(got.value)) << number;
+    expectValue(number, got);
+  }
 }
 
 // An environment variable's unsigned value, or `otherwise`.

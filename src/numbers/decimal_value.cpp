@@ -75,7 +75,7 @@ constexpr auto kPowersOfFive = [] {
   return powers;
 }();
 
-// m / 10^k, the nearest double (halfway to even), for 2^53 < m < 2^128 and k <= 27, in integer
+// m / 10^k, the nearest double (halfway to even), for 0 < m < 2^128 and k <= 27, in integer
 // arithmetic. As 10^k = 5^k * 2^k, the value is the integer quotient q = n / 5^k of n = m * 2^s,
 // m shifted up until its top bit is bit 127, times 2^-(s + k). q has 65 to 128 bits (5^27 <
 // 2^63); the conversion of its top 64 bits to a double keeps 53 and rounds once, where a 1 in the
@@ -113,11 +113,8 @@ double wideQuotient(std::uint64_t m, int k) { return quotientValue(m, k); }
   Uint128 m = 0;
   const char* const point = readDigits(first, last, m);
   if (point < last) readDigits(point + 1, last, m);
-  if (m > std::uint64_t{1} << 53) return quotientValue(m, static_cast<int>(decimals));
-  // Leading zeros: the value of the digits left is one exact division.
-  return decimals <= 22
-             ? static_cast<double>(static_cast<std::uint64_t>(m)) / kPowersOfTen[decimals]
-             : std::numeric_limits<double>::quiet_NaN();
+  // (Leading zeros may leave m small, or 0.)
+  return m == 0 ? 0 : quotientValue(m, static_cast<int>(decimals));
 }
 
 #else
@@ -189,7 +186,6 @@ bool DecimalScan::scanFrom(const char* const first, const char* const end, const
       digitsFrom(decimals);
       if (p == end && !last) return wait(Part::kFraction);
       if (digits + decimals == 0) {
-        part_ = Part::kDecided;
         length_ = 0;
         return true;
       }
@@ -214,10 +210,7 @@ bool DecimalScan::scanFrom(const char* const first, const char* const end, const
       length_ = static_cast<std::size_t>(p - first);
       break;
     }
-    case Part::kDecided:
-      return true;
   }
-  part_ = Part::kDecided;
   value_ = exponent ? std::numeric_limits<double>::quiet_NaN()
                     : plainValue(first, first + length_, m, digits + decimals, decimals);
   return true;

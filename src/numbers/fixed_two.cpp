@@ -157,13 +157,14 @@ char* fixedTwoExact(char* first, double x) {
   return at + 3;
 }
 
-// fixedTwo's text for a double that is an integer past fixedTwoExact's range (a product in a
-// large unit's bits, say) and below 2^64, or below 2^126 where 128-bit integers are at hand:
-// its digits and ".00". Returns nullptr for any other double. Fast path: it saves 15-74% of a
-// cycle of the six, long and huge quantities (5% of the short ones').
+// fixedTwo's text for a double past fixedTwoExact's range (a product in a large unit's bits,
+// say), which is an integer (its q is 5 or more), below 2^64, or below 2^126 where 128-bit
+// integers are at hand: its digits and ".00". Returns nullptr for any other double past that
+// range. Fast path: it saves 15-74% of a cycle of the six, long and huge quantities (5% of the
+// short ones').
 char* fixedTwoWhole(char* first, double x) {
   const BinaryParts b = binaryParts(x);
-  if (b.q < 0 || b.q > kLargestShift) return nullptr;
+  if (b.q > kLargestShift) return nullptr;
   return noDecimals(integerDigits(signAt(first, b.negative), b.m, b.q));
 }
 
@@ -181,24 +182,20 @@ static_assert(kMaxProductLog2 < 64 && (std::uint64_t{1} << kMaxProductLog2) <= U
 // Writes the decimal digits of |x| * 2^k, exactly, for an integral x and 0 <= k <=
 // kMaxProductLog2, and returns their end. Needs kNumberRoom.
 char* scaledDigits(char* first, double x, int k) {
-  // The digits of |x|, fixedTwo's text without its ".00", go to the end of the room, so that the
-  // carry's digits can go before them.
+  // The digits of |x|, fixedTwo's text without its ".00", times 2^k in one pass of long
+  // multiplication, in place; the carry left over (below 2^k) is the product's first digits.
   char buf[kNumberRoom];
-  const std::size_t n = static_cast<std::size_t>(fixedTwo(buf, std::fabs(x)) - 3 - buf);
-  char* const end = buf + sizeof buf;
-  char* at = end - n;
-  std::memmove(at, buf, n);
-  // One pass of long multiplication by 2^k.
+  char* const end = fixedTwo(buf, std::fabs(x)) - 3;
   std::uint64_t carry = 0;
-  for (char* d = end; d != at;) {
+  for (char* d = end; d != buf;) {
     --d;
     const std::uint64_t v = (static_cast<std::uint64_t>(*d - '0') << k) + carry;
     *d = static_cast<char>('0' + v % 10);
     carry = v / 10;
   }
-  for (; carry != 0; carry /= 10) *--at = static_cast<char>('0' + carry % 10);
-  std::memcpy(first, at, static_cast<std::size_t>(end - at));
-  return first + (end - at);
+  char* const at = carry != 0 ? wholeDigits(first, carry) : first;
+  std::memcpy(at, buf, static_cast<std::size_t>(end - buf));
+  return at + (end - buf);
 }
 
 }  // namespace
