@@ -51,9 +51,14 @@ status=0
   { printf '5 '; head -c 1500000000 /dev/zero | tr '\0' K; printf ' B n\n'; } |
     scripts/lib/wine-run "$exe" >"$out" 2>"$err"
 ) || status=$?
-before=$(printf '5' | scripts/lib/wine-run "$exe" | head -c "$(stat -c %s "$out")")
-if [[ "$status" != 2 || "$(cat "$err")" != $'konverter: memory exhausted\r' ||
-  "$(cat "$out")" != "$before" || "$before" != *'Sisesta laiend (b, B, KB, jne): ' ]]; then
+# What a run that meets the end of the input there writes, whole (a reader that stops early would
+# break its pipe), of which the run above must have kept the start.
+full=build/windows/out-of-memory.expected
+printf '5' | scripts/lib/wine-run "$exe" >"$full"
+size=$(stat -c %s "$out")
+if [[ "$status" != 2 || "$(cat "$err")" != $'konverter: memory exhausted\r' ]] ||
+  ! cmp -s -n "$size" "$out" "$full" ||
+  [[ "$(tail -c 32 "$out")" != 'Sisesta laiend (b, B, KB, jne): ' ]]; then
   echo "memory running out: status $status, standard error: $(cat "$err")" >&2
   exit 1
 fi
