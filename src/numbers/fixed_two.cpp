@@ -72,8 +72,8 @@ char* leadingDigits(char* first, std::uint64_t v) {
 
 // Writes the digits of v, without leading zeros, at `first`, and returns their end: up to eight,
 // then blocks of eight. Fast path: eight digits at once, against one a division, save 15-28% of a
-// cycle of every kind.
-char* wholeDigits(char* first, std::uint64_t v) {
+// cycle of every kind. (A call of its own: inlined into fixedTwo, it cost 2% of a cycle.)
+[[gnu::noinline]] char* wholeDigits(char* first, std::uint64_t v) {
   if (v < kTen8) return leadingDigits(first, v);
   const std::uint64_t high = v / kTen8;  // below 2^64 / 10^8 < 10^12
   char* at = first;
