@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cfloat>
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
@@ -23,7 +22,7 @@ namespace {
 // The exact value of the text: the C++ library's, or where doubles are evaluated in a wider
 // format (x87), glibc's strtod.
 double reference(std::string text) {
-#if defined(__cpp_lib_to_chars) && (FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1)
+#if defined(__cpp_lib_to_chars) && KONVERTER_DOUBLES_AS_DOUBLES
   if (text[0] == '+') text.erase(0, 1);
   double x = 0;
   std::from_chars(text.data(), text.data() + text.size(), x);
